@@ -13,6 +13,7 @@ enum class RenderStatus {
   Partial,      // something was drawn, but records were bad or the file ends early
   NoMemory,     // an allocation failed or a size was beyond our limits
   CairoError,   // the target context is (or went) into an error state
+  Cancelled,    // the caller's cancel flag stopped the render; what was drawn is to be dropped
 };
 
 constexpr std::string_view render_status_name(RenderStatus status) {
@@ -24,6 +25,7 @@ constexpr std::string_view render_status_name(RenderStatus status) {
     case RenderStatus::Partial: return "drawing is incomplete";
     case RenderStatus::NoMemory: return "out of memory";
     case RenderStatus::CairoError: return "drawing failed";
+    case RenderStatus::Cancelled: return "cancelled";
   }
   return "unknown status";
 }

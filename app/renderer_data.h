@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,4 +22,12 @@ struct RendererData {
   std::int32_t height = 0;
   WmfPlayer wmf;
   DocumentKind kind = DocumentKind::Unrecognised;
+  // Set by a caller that may want a render stopped early (a newer request in
+  // the viewer, quitting). Renderers poll it between records, objects or
+  // elements and return RenderStatus::Cancelled once it is true.
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+inline bool render_cancelled(const RendererData& data) {
+  return data.cancel != nullptr && data.cancel->load(std::memory_order_relaxed);
+}

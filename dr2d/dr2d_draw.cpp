@@ -130,10 +130,12 @@ RenderStatus render_dr2d_drawing(const Dr2dDrawing& drawing, RendererData& data)
     for (std::size_t layer = 0; layer < drawing.layers.size(); ++layer) {
       if (!(drawing.layers[layer].flags & kDr2dLayerVisible)) continue;
       for (const Dr2dObject& object : drawing.layer_objects[layer]) {
+        if (render_cancelled(data)) break;
         render_dr2d_object(object, data, drawing);
       }
     }
     cairo_new_path(cr);  // an unpainted last object must not leak its path to the caller
   }
+  if (render_cancelled(data)) return RenderStatus::Cancelled;
   return cairo_status(cr) == CAIRO_STATUS_SUCCESS ? RenderStatus::Ok : RenderStatus::CairoError;
 }

@@ -117,6 +117,7 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
   player.device_scale_y = data.height / player.bbox_height;
 
   std::int64_t step = 0;
+  bool cancelled = false;
   {
     CairoSaveGuard guard(cr);
     cairo_get_matrix(cr, &player.device_matrix);
@@ -128,11 +129,13 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);  // the format's default, alternate
     while ((step = wmf_dispatch_record(buffer, offset, data)) > 0) {
       offset += static_cast<std::size_t>(step);
+      if ((cancelled = render_cancelled(data))) break;
     }
     wmf_state_unwind(data);
     // Leave no path of ours behind in the caller's context.
     cairo_new_path(cr);
   }
+  if (cancelled) return RenderStatus::Cancelled;
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return RenderStatus::CairoError;
   if (step < 0 || player.partial) return RenderStatus::Partial;
   return RenderStatus::Ok;
