@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/detect.h"
+#include "app/document_load.h"
 #include "app/render_document.h"
 #include "dr2d/dr2d_render.h"
 #include "svg/svg_color.h"
@@ -95,19 +96,18 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // The output size: the requested one, or with --keep-aspect the largest one
 // of the document's proportions inside it.
-void fit_size(const ConvertOptions& options, const std::string& input, DocumentKind kind,
-              int& width, int& height) {
-  width = options.width;
-  height = options.height;
+void fit_size(const ConvertOptions& options, RendererData& data) {
+  data.width = options.width;
+  data.height = options.height;
   if (!options.keep_aspect) return;
   double doc_width = 0, doc_height = 0;
-  if (document_size(input, kind, doc_width, doc_height) != RenderStatus::Ok) return;
+  if (document_size(data, doc_width, doc_height) != RenderStatus::Ok) return;
   if (!(std::isfinite(doc_width) && std::isfinite(doc_height) && doc_width > 0 && doc_height > 0)) {
     return;
   }
-  const double scale = std::min(width / doc_width, height / doc_height);
-  width = std::clamp(static_cast<int>(std::lround(doc_width * scale)), 1, options.width);
-  height = std::clamp(static_cast<int>(std::lround(doc_height * scale)), 1, options.height);
+  const double scale = std::min(data.width / doc_width, data.height / doc_height);
+  data.width = std::clamp(static_cast<int>(std::lround(doc_width * scale)), 1, options.width);
+  data.height = std::clamp(static_cast<int>(std::lround(doc_height * scale)), 1, options.height);
 }
 
 // Converts one input. `stream_out` is set when the output goes to a stream
@@ -116,11 +116,12 @@ ConversionReport convert_file(const ConvertOptions& options, ExportFormat format
                               const std::string& input, const std::string& output,
                               std::ostream* stream_out) {
   ConversionReport report;
-  if (const std::string reason = file_unreadable_reason(input); !reason.empty()) {
-    report.message = prefixed("cannot read " + input + ": " + reason);
+  const LoadedDocument document = load_document(input);
+  if (document.status != LoadStatus::Ok) {
+    report.message = prefixed("cannot read " + input + ": " + document.reason);
     return report;
   }
-  const DocumentKind kind = detect_document_kind(input);
+  const DocumentKind kind = document.kind;
   if (!document_kind_is_drawn(kind)) {
     report.message = prefixed(input + ": not converted (detected as " +
                               std::string(document_kind_name(kind)) + ")");
@@ -128,9 +129,8 @@ ConversionReport convert_file(const ConvertOptions& options, ExportFormat format
   }
 
   RendererData data;
-  data.path = input;
-  data.kind = kind;
-  fit_size(options, input, kind, data.width, data.height);
+  renderer_data_set_document(data, input, document);
+  fit_size(options, data);
   ExportOptions export_options;
   export_options.background = options.background;
   export_options.require_drawing = true;
@@ -165,7 +165,8 @@ ConversionReport convert_file(const ConvertOptions& options, ExportFormat format
     } else if (render_status_is_failure(result.render)) {
       std::string reason(render_status_name(result.render));
       if (kind == DocumentKind::Dr2d) {
-        if (const std::string detail = dr2d_read_failure_message(input); !detail.empty()) {
+        if (const std::string detail = dr2d_read_failure_message(input, data.bytes);
+            !detail.empty()) {
           reason += "; " + detail;
         }
       }
@@ -192,7 +193,11 @@ ConversionReport convert_file(const ConvertOptions& options, ExportFormat format
 
 void run_kind(const ConvertOptions& options, ConvertIo& io) {
   for (const std::string& input : options.inputs) {
-    const DocumentKind kind = detect_document_kind(input);
+    const LoadedDocument document = load_document(input);
+    const DocumentKind kind = document.kind;
+    if (document.status != LoadStatus::Ok) {
+      io.err << prefixed("cannot read " + input + ": " + document.reason) << '\n';
+    }
     io.out << static_cast<int>(kind) << ' ' << document_kind_name(kind) << ' ' << input << '\n';
   }
 }

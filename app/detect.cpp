@@ -1,5 +1,7 @@
 #include "app/detect.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -144,8 +146,14 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Opened without waiting: a FIFO without a writer then reads as empty
+// instead of holding the caller for ever.
 FilePtr open_for_reading(const std::string& path) {
-  return FilePtr(std::fopen(path.c_str(), "rb"));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) ::close(fd);
+  return FilePtr(file);
 }
 
 // Up to `limit` bytes from the file's current position; false on a read

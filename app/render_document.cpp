@@ -23,3 +23,14 @@ RenderStatus document_size(const std::string& path, DocumentKind kind, double& w
     default: return RenderStatus::NotDrawable;
   }
 }
+
+RenderStatus document_size(const RendererData& data, double& width, double& height) {
+  if (!data.bytes) return document_size(data.path, data.kind, width, height);
+  width = height = 0;
+  switch (data.kind) {
+    case DocumentKind::Wmf: return wmf_document_size(WmfBytes(*data.bytes), width, height);
+    case DocumentKind::Dr2d: return dr2d_document_size(data.path, data.bytes, width, height);
+    case DocumentKind::Svg: return svg_document_size(data.path, width, height);
+    default: return RenderStatus::NotDrawable;
+  }
+}

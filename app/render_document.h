@@ -7,7 +7,8 @@
 #include "app/render_status.h"
 #include "app/renderer_data.h"
 
-// Draws the document named by data.path, of kind data.kind, into data.target,
+// Draws the document of data.bytes (when loaded; otherwise the file named by
+// data.path), of kind data.kind, into data.target,
 // fitted to data.width x data.height. The caller sets target first and holds
 // whatever exclusion its threads need. Kinds that are not drawn leave the
 // target untouched and give NotDrawable.
@@ -17,3 +18,5 @@ RenderStatus render_document(RendererData& data);
 // header box, SVG document size), for fitting with the aspect kept.
 RenderStatus document_size(const std::string& path, DocumentKind kind, double& width,
                            double& height);
+// The same for a record: from its loaded bytes when it has them.
+RenderStatus document_size(const RendererData& data, double& width, double& height);

@@ -6,15 +6,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/document_kind.h"
 #include "wmf/wmf_player.h"
 
+// A document's whole content, read once (see app/document_load.h) and shared
+// by every render of it: the view's, the exports', the render thread's.
+using DocumentBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
 struct RendererData {
-  std::string drawer = "Vector";     // last drawer shown or chosen in a file dialog
-  std::string file_name;             // last file name chosen in a file dialog
-  std::string path;                  // the current document
+  std::string drawer = "Vector";  // last drawer shown or chosen in a file dialog
+  std::string file_name;          // last file name chosen in a file dialog
+  std::string path;               // the current document ("-" for standard input)
+  // The document's bytes when loaded: renderers draw from these and do not
+  // open `path` again. Without them, a renderer reads `path` itself.
+  DocumentBytes bytes;
+  // Where references inside the document (SVG images) are resolved from: the
+  // document's folder, or the current directory for standard input.
+  std::string base_directory;
   cairo_t* target = nullptr;         // not owned; valid only during a renderer call
   cairo_t* display = nullptr;        // owned by the view: the 1280 x 1024 display surface
   cairo_t* export_target = nullptr;  // owned during an export

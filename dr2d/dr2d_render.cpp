@@ -21,6 +21,14 @@ IffStatus read_file(const std::string& path, std::unique_ptr<Dr2dDrawing>& drawi
   return read_dr2d_stream(file.get(), drawing);
 }
 
+// The loaded bytes when there are any, otherwise the file at path.
+IffStatus read_document(const std::string& path, const DocumentBytes& bytes,
+                        std::unique_ptr<Dr2dDrawing>& drawing, bool& opened) {
+  if (!bytes) return read_file(path, drawing, opened);
+  opened = true;
+  return read_dr2d_memory(bytes->data(), bytes->size(), drawing);
+}
+
 RenderStatus render_status_for(IffStatus status, bool opened) {
   if (!opened || status == IffStatus::ReadError) return RenderStatus::Unreadable;
   if (status == IffStatus::NoMemory) return RenderStatus::NoMemory;
@@ -33,7 +41,7 @@ RenderStatus render_dr2d_file_with_status(const std::string& path, RendererData&
                                           int& read_status) {
   std::unique_ptr<Dr2dDrawing> drawing;
   bool opened = false;
-  IffStatus status = read_file(path, drawing, opened);
+  IffStatus status = read_document(path, data.bytes, drawing, opened);
   read_status = int(status);
   if (status != IffStatus::Ok) return render_status_for(status, opened);
   RenderStatus drawn = render_dr2d_drawing(*drawing, data);
@@ -47,10 +55,15 @@ RenderStatus render_dr2d_file(const std::string& path, RendererData& data) {
 }
 
 RenderStatus dr2d_document_size(const std::string& path, double& width, double& height) {
+  return dr2d_document_size(path, nullptr, width, height);
+}
+
+RenderStatus dr2d_document_size(const std::string& path, const DocumentBytes& bytes, double& width,
+                                double& height) {
   width = height = 0;
   std::unique_ptr<Dr2dDrawing> drawing;
   bool opened = false;
-  IffStatus status = read_file(path, drawing, opened);
+  IffStatus status = read_document(path, bytes, drawing, opened);
   if (status != IffStatus::Ok) return render_status_for(status, opened);
   width = std::fabs(double(drawing->right) - double(drawing->left));
   height = std::fabs(double(drawing->bottom) - double(drawing->top));
@@ -58,9 +71,13 @@ RenderStatus dr2d_document_size(const std::string& path, double& width, double& 
 }
 
 std::string dr2d_read_failure_message(const std::string& path) {
+  return dr2d_read_failure_message(path, nullptr);
+}
+
+std::string dr2d_read_failure_message(const std::string& path, const DocumentBytes& bytes) {
   std::unique_ptr<Dr2dDrawing> drawing;
   bool opened = false;
-  IffStatus status = read_file(path, drawing, opened);
+  IffStatus status = read_document(path, bytes, drawing, opened);
   if (status == IffStatus::Ok) return "";
   if (!opened) return "DR2D reader: cannot open the file";
   return "DR2D reader status " + std::to_string(int(status)) + ": " +

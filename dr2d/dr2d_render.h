@@ -6,7 +6,8 @@
 #include "app/render_status.h"
 #include "app/renderer_data.h"
 
-// Reads the file and draws it into data.target fitted to data.width x
+// Reads data.bytes when the document is loaded, otherwise the file at path,
+// and draws it into data.target fitted to data.width x
 // data.height. Unreadable when the file cannot be opened or read; Malformed
 // or NoMemory when the reader fails, and then nothing is drawn.
 RenderStatus render_dr2d_file(const std::string& path, RendererData& data);
@@ -18,7 +19,11 @@ RenderStatus render_dr2d_file_with_status(const std::string& path, RendererData&
 // The width and height of the drawing header's bounding box, in the
 // drawing's fixed-point units (1/1024 of a drawing unit).
 RenderStatus dr2d_document_size(const std::string& path, double& width, double& height);
+// The same from loaded bytes (the file at path when bytes is null).
+RenderStatus dr2d_document_size(const std::string& path, const DocumentBytes& bytes, double& width,
+                                double& height);
 
 // Why the file cannot be drawn, for the user: "" when it reads, otherwise
 // e.g. "DR2D reader status -8: malformed IFF data".
 std::string dr2d_read_failure_message(const std::string& path);
+std::string dr2d_read_failure_message(const std::string& path, const DocumentBytes& bytes);

@@ -21,6 +21,7 @@ RenderStatus status_of(WmfReadStatus status) {
 }  // namespace
 
 RenderStatus render_wmf_file(const std::string& path, RendererData& data) {
+  if (data.bytes) return wmf_play(*data.bytes, data);
   std::vector<std::uint8_t> buffer;
   WmfReadStatus read = wmf_read_file(path, buffer);
   if (read != WmfReadStatus::Ok) return status_of(read);
@@ -28,11 +29,8 @@ RenderStatus render_wmf_file(const std::string& path, RendererData& data) {
   return wmf_play(buffer, data);
 }
 
-RenderStatus wmf_document_size(const std::string& path, double& width, double& height) {
+RenderStatus wmf_document_size(WmfBytes buffer, double& width, double& height) {
   width = height = 0;
-  std::vector<std::uint8_t> buffer;
-  WmfReadStatus read = wmf_read_file(path, buffer);
-  if (read != WmfReadStatus::Ok) return status_of(read);
   WmfPlaceableHeader placeable;
   WmfHeader header;
   if (wmf_read_headers(buffer, placeable, header) == 0 || placeable.key != kWmfPlaceableKey) {
@@ -42,4 +40,12 @@ RenderStatus wmf_document_size(const std::string& path, double& width, double& h
   height = std::abs(std::int32_t{placeable.bottom} - placeable.top);
   if (width == 0 || height == 0) return RenderStatus::Malformed;
   return RenderStatus::Ok;
+}
+
+RenderStatus wmf_document_size(const std::string& path, double& width, double& height) {
+  width = height = 0;
+  std::vector<std::uint8_t> buffer;
+  WmfReadStatus read = wmf_read_file(path, buffer);
+  if (read != WmfReadStatus::Ok) return status_of(read);
+  return wmf_document_size(WmfBytes(buffer), width, height);
 }
