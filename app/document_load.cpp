@@ -40,9 +40,7 @@ LoadedDocument failure(LoadStatus status, std::string reason) {
   return document;
 }
 
-LoadedDocument system_failure(LoadStatus status) {
-  return failure(status, std::strerror(errno));
-}
+LoadedDocument system_failure(LoadStatus status) { return failure(status, std::strerror(errno)); }
 
 // Waits until fd can be read: 1 ready (data, or the writer's end), 0 timed
 // out, -1 failed. A negative wait waits as long as it takes.
@@ -100,8 +98,7 @@ LoadedDocument read_all(int fd, bool waiting, const LoadLimits& limits, bool nam
     }
     bytes.resize(used + static_cast<std::size_t>(n));
     if (bytes.size() > limits.max_bytes) {
-      return failure(LoadStatus::TooLarge, "larger than " +
-                                               std::to_string(limits.max_bytes >> 20) +
+      return failure(LoadStatus::TooLarge, "larger than " + std::to_string(limits.max_bytes >> 20) +
                                                " MiB, the limit for a document");
     }
     if (n == 0) break;
@@ -142,7 +139,8 @@ std::string_view load_status_name(LoadStatus status) {
 LoadedDocument load_document(const std::string& path, const LoadLimits& limits) {
   const bool from_stdin = path == "-";
   // Without O_NONBLOCK, opening a FIFO waits for a writer, for ever if none comes.
-  const int fd = from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd =
+      from_stdin ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return system_failure(LoadStatus::CannotOpen);
   Descriptor descriptor(fd);
 
