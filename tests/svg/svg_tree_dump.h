@@ -2,8 +2,11 @@
 // A text picture of an element tree for comparisons in tests: one line per
 // element with everything the tree stores about it.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "svg/svg_document.h"
 #include "svg/svg_element.h"
@@ -79,9 +82,10 @@ inline std::string dump_path(const SvgPath& path) {
   return out;
 }
 
-inline void dump_element(const SvgElement& e, int indent, std::string& out) {
+// One element's line, without its children.
+inline void dump_element_line(const SvgElement& e, std::size_t indent, std::string& out) {
   char text[160];
-  out.append(static_cast<size_t>(indent) * 2, ' ');
+  out.append(indent * 2, ' ');
   out += "kind=" + std::to_string(static_cast<int>(e.kind));
   if (e.id) out += " id=" + *e.id;
   const SvgMatrix& m = e.transform;
@@ -106,8 +110,27 @@ inline void dump_element(const SvgElement& e, int indent, std::string& out) {
            "," + dump_length(l->y2);
   }
   out += "\n";
-  if (const SvgGroup* g = e.group()) {
-    for (const auto& child : g->children) dump_element(*child, indent + 1, out);
+}
+
+// The element and its subtree in document order, starting `indent` levels in. The walk keeps its
+// own stack, so that a tree of any depth (a fuzzer's input) cannot overflow the thread's stack in
+// the dump itself.
+inline void dump_element(const SvgElement& root, int indent, std::string& out) {
+  struct Pending {
+    const SvgElement* element;
+    std::size_t depth;
+  };
+  std::vector<Pending> stack{{&root, static_cast<std::size_t>(std::max(indent, 0))}};
+  while (!stack.empty()) {
+    const Pending next = stack.back();
+    stack.pop_back();
+    dump_element_line(*next.element, next.depth, out);
+    if (const SvgGroup* g = next.element->group()) {
+      // Pushed last child first, so that the first child is dumped next.
+      for (auto child = g->children.rbegin(); child != g->children.rend(); ++child) {
+        stack.push_back({child->get(), next.depth + 1});
+      }
+    }
   }
 }
 
