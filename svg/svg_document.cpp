@@ -257,8 +257,10 @@ SvgPaintServer SvgDocument::find_paint_server(std::string_view id) const {
   if (element->kind == SvgElementKind::Pattern) {
     server.type = SvgPaintType::Pattern;
     server.pattern = element;
+  } else if (const SvgGradient* gradient = element->gradient()) {
+    server.type = SvgPaintType::Gradient;
+    server.gradient = gradient;
   }
-  // Gradient elements carry no gradient record yet, so they serve no paint.
   return server;
 }
 

@@ -11,6 +11,7 @@
 
 #include "svg/svg_element.h"
 #include "svg/svg_id_table.h"
+#include "svg/svg_image.h"
 #include "svg/svg_paint.h"
 #include "svg/svg_parser.h"
 #include "svg/svg_status.h"
@@ -63,6 +64,8 @@ struct SvgDocument final : SvgPaintServers {
   int64_t fail_allocation_after = -1;
   std::vector<SvgPendingUse> pending_uses;
   std::vector<SvgPendingPaint> pending_paints;
+  // Decoded image files, shared by all image elements and all renders.
+  mutable SvgImageCache images;
 
   SvgDocument() = default;
   SvgDocument(const SvgDocument&) = delete;
@@ -84,6 +87,18 @@ struct SvgDocument final : SvgPaintServers {
   static SvgStatus parse_chunk_end(SvgDocument& document);
 
   static double get_dpi(const SvgDocument& document) { return document.dpi; }
+
+  // Draws the whole tree through `engine` (the traversal, in svg_render.cpp).
+  // Without a root: Ok and no call. Several threads may render one document
+  // at once, each with its own engine. Never changes the current directory:
+  // image references resolve against base_directory.
+  static SvgStatus render(const SvgDocument& document, RenderEngine& engine);
+  // The root's width and height lengths ("100%" when the root gives none);
+  // without a root, 0 px each with direction Other.
+  static void size(const SvgDocument& document, SvgLength* width, SvgLength* height);
+  // The size in user units as the engine's root state measures it: the
+  // document's dpi, font size 10, percentages of a 450 x 450 viewport.
+  static void measure_size(const SvgDocument& document, double* width, double* height);
 
   SvgPaintServer find_paint_server(std::string_view id) const override;
 };

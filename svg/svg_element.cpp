@@ -10,6 +10,9 @@ namespace {
 // Moves every element `element` owns into `out`, so that destroying it
 // afterwards does not recurse.
 void take_owned_elements(SvgElement& element, std::vector<std::unique_ptr<SvgElement>>& out) {
+  if (auto* pattern = std::get_if<SvgPattern>(&element.data); pattern && pattern->content) {
+    out.push_back(std::move(pattern->content));
+  }
   SvgGroup* group = element.group();
   if (group == nullptr) return;
   while (!group->children.empty()) {
@@ -23,7 +26,46 @@ uint64_t data_bytes(const SvgElement& element) {
   uint64_t bytes = element.style.dash_array.size() * sizeof(double);
   if (element.style.font_family) bytes += element.style.font_family->size();
   if (const SvgPath* path = std::get_if<SvgPath>(&element.data)) bytes += path->storage_bytes();
+  if (const SvgGradient* gradient = element.gradient()) {
+    bytes += gradient->stops.size() * sizeof(SvgGradientStop);
+  }
+  if (const SvgTextChunk* chunk = element.text_chunk()) bytes += chunk->text.size();
+  if (const SvgImage* image = element.image(); image && image->href) bytes += image->href->size();
   return bytes;
+}
+
+// The records that own allocations of their own; false when memory runs out.
+// A pattern's copy gets an empty content group; deep_copy fills it.
+bool copy_record(const SvgElement& source, SvgElement& copy) {
+  try {
+    if (const SvgGradient* gradient = source.gradient()) {
+      copy.data = *gradient;
+    } else if (const SvgImage* image = source.image()) {
+      copy.data = *image;
+    } else if (const SvgTextChunk* chunk = source.text_chunk()) {
+      copy.data = *chunk;
+    } else if (const SvgPattern* pattern = SvgElement::pattern(source)) {
+      SvgPattern& target = std::get<SvgPattern>(copy.data);
+      target.units = pattern->units;
+      target.content_units = pattern->content_units;
+      target.x = pattern->x;
+      target.y = pattern->y;
+      target.width = pattern->width;
+      target.height = pattern->height;
+      target.transform = pattern->transform;
+      if (pattern->content) {
+        std::unique_ptr<SvgElement> content;
+        if (SvgElement::create(*source.document, SvgElementKind::Group, &copy, &content) !=
+            SvgStatus::Ok) {
+          return false;
+        }
+        target.content = std::move(content);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // A copy of one element without its children.
@@ -58,6 +100,8 @@ SvgStatus copy_one(const SvgElement& source, uint32_t depth, std::unique_ptr<Svg
     copy->data = *line;
   } else if (const auto* rect = std::get_if<SvgRectShape>(&source.data)) {
     copy->data = *rect;
+  } else if (!copy_record(source, *copy)) {
+    return SvgStatus::OutOfMemory;
   }
   *out = std::move(copy);
   return SvgStatus::Ok;
@@ -78,6 +122,10 @@ SvgKindData svg_kind_data_initial(SvgElementKind kind) {
     case SvgElementKind::Ellipse: return SvgEllipseShape{};
     case SvgElementKind::Line: return SvgLineShape{};
     case SvgElementKind::Rect: return SvgRectShape{};
+    case SvgElementKind::Gradient: return SvgGradient{};
+    case SvgElementKind::Pattern: return SvgKindData(std::in_place_type<SvgPattern>);
+    case SvgElementKind::Image: return SvgImage{};
+    case SvgElementKind::TextChunk: return SvgTextChunk{};
     default: return std::monostate{};
   }
 }
@@ -156,6 +204,12 @@ SvgStatus SvgElement::deep_copy(const SvgElement& source, uint32_t depth,
     while (!work.empty()) {
       auto [original, copy] = work.back();
       work.pop_back();
+      // A pattern's content group is copied like a child.
+      const SvgPattern* pattern = SvgElement::pattern(*original);
+      if (pattern != nullptr && pattern->content && copy->depth < kSvgMaxDepth) {
+        SvgElement* content = std::get<SvgPattern>(copy->data).content.get();
+        if (content != nullptr) work.emplace_back(pattern->content.get(), content);
+      }
       const SvgGroup* group = original->group();
       if (group == nullptr || copy->depth >= kSvgMaxDepth) continue;
       for (const std::unique_ptr<SvgElement>& child : group->children) {

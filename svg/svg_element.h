@@ -9,13 +9,18 @@
 #include <variant>
 #include <vector>
 
+#include "svg/svg_gradient.h"
+#include "svg/svg_image.h"
 #include "svg/svg_length.h"
 #include "svg/svg_matrix.h"
 #include "svg/svg_path.h"
+#include "svg/svg_pattern.h"
 #include "svg/svg_status.h"
 #include "svg/svg_style.h"
+#include "svg/svg_text.h"
 #include "svg/svg_view_box.h"
 
+class RenderEngine;
 struct SvgDocument;
 
 // Elements nest at most this deep (the outermost "svg" has depth 0). Deeper
@@ -78,9 +83,9 @@ struct SvgEllipseShape {
   SvgLength ry{0.0, SvgLengthUnit::Px, SvgLengthDirection::Vertical};
 };
 
-// One alternative per record kind; kinds without a record yet hold monostate.
-using SvgKindData =
-    std::variant<std::monostate, SvgGroup, SvgPath, SvgEllipseShape, SvgLineShape, SvgRectShape>;
+// One alternative per record kind.
+using SvgKindData = std::variant<std::monostate, SvgGroup, SvgPath, SvgEllipseShape, SvgLineShape,
+                                 SvgRectShape, SvgGradient, SvgPattern, SvgImage, SvgTextChunk>;
 
 struct SvgElement {
   SvgElement* parent = nullptr;  // not owned; for a "use" copy, the parent of the original
@@ -107,6 +112,22 @@ struct SvgElement {
   SvgGroup* group() { return std::get_if<SvgGroup>(&data); }
   const SvgGroup* group() const { return std::get_if<SvgGroup>(&data); }
   bool is_container() const { return group() != nullptr; }
+  SvgGradient* gradient() { return std::get_if<SvgGradient>(&data); }
+  const SvgGradient* gradient() const { return std::get_if<SvgGradient>(&data); }
+  SvgImage* image() { return std::get_if<SvgImage>(&data); }
+  const SvgImage* image() const { return std::get_if<SvgImage>(&data); }
+  SvgTextChunk* text_chunk() { return std::get_if<SvgTextChunk>(&data); }
+  const SvgTextChunk* text_chunk() const { return std::get_if<SvgTextChunk>(&data); }
+
+  // Draws `element` and its subtree through `engine` (the traversal, in
+  // svg_render.cpp). Also what a render engine calls to draw the content
+  // group of a pattern: a pattern already being drawn on this thread's walk,
+  // or one nested too deep, draws nothing. Every state the walk opens is
+  // closed again, also when a slot fails; a failing slot stops the walk and
+  // its status is returned.
+  static SvgStatus render(const SvgElement& element, RenderEngine& engine);
+  // The pattern record of a Pattern element, else nullptr.
+  static const SvgPattern* pattern(const SvgElement& element);
 
   // A new element with the initial state of its kind, counted against the
   // document's element limit (OutOfMemory past it). Not yet in any tree.

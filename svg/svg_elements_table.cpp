@@ -7,6 +7,7 @@
 #include "svg/svg_element.h"
 #include "svg/svg_numbers.h"
 #include "svg/svg_parser.h"
+#include "svg/svg_text.h"
 
 namespace {
 
@@ -218,6 +219,87 @@ SvgStatus read_viewport(SvgParser&, SvgElement& element, const SvgAttributes& at
   return SvgStatus::Ok;
 }
 
+SvgStatus parse_text(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes&,
+                     SvgElement** built) {
+  SvgStatus status = build(parser, frame, SvgElementKind::Text, true, built);
+  if (status != SvgStatus::Ok) return status;
+  frame.text = *built;
+  frame.chunk = nullptr;
+  frame.span = nullptr;
+  return SvgStatus::Ok;
+}
+
+SvgStatus read_text_position(SvgParser&, SvgElement& element, const SvgAttributes& attributes) {
+  SvgGroup& group = *element.group();
+  read_length(group.x, attributes, "x", "0");
+  read_length(group.y, attributes, "y", "0");
+  return SvgStatus::Ok;
+}
+
+SvgStatus parse_tspan(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes&,
+                      SvgElement** built) {
+  return SvgText::begin_chunk(parser, frame, built);
+}
+
+SvgStatus text_data(SvgParser& parser, SvgParseFrame& frame, std::string_view text) {
+  return SvgText::text_data(parser, frame, text);
+}
+
+SvgStatus chunk_data(SvgParser& parser, SvgParseFrame& frame, std::string_view text) {
+  return SvgText::chunk_data(parser, frame, text);
+}
+
+SvgStatus read_image(SvgParser& parser, SvgElement& element, const SvgAttributes& attributes) {
+  return SvgImage::read_attributes(*element.image(), *parser.document, attributes);
+}
+
+template <int32_t kType>
+SvgStatus parse_gradient(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes&,
+                         SvgElement** built) {
+  SvgStatus status = build(parser, frame, SvgElementKind::Gradient, true, built);
+  if (status != SvgStatus::Ok) return status;
+  (*built)->gradient()->set_type_defaults(kType);
+  return SvgStatus::Ok;
+}
+
+SvgStatus read_gradient(SvgParser& parser, SvgElement& element, const SvgAttributes& attributes) {
+  return SvgGradient::read_attributes(*element.gradient(), *parser.document, attributes);
+}
+
+SvgStatus parse_stop(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes& attributes,
+                     SvgElement**) {
+  return SvgGradient::add_stop(parser, frame, attributes);
+}
+
+// The pattern's children go to its content group, whose parent is the
+// pattern, so that references waiting inside keep the pattern unfinished.
+SvgStatus parse_pattern(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes&,
+                        SvgElement** built) {
+  if (!takes_children(frame.container)) {
+    parser.skip_subtree = true;
+    return SvgStatus::NothingBuilt;
+  }
+  // The content group first, so that a built pattern always has one.
+  std::unique_ptr<SvgElement> content;
+  SvgStatus status = SvgElement::create(*parser.document, SvgElementKind::Group, nullptr, &content);
+  if (status != SvgStatus::Ok) return status;
+  status = build(parser, frame, SvgElementKind::Pattern, false, built);
+  if (status != SvgStatus::Ok) {
+    parser.skip_subtree = true;  // its children must not land outside it
+    return status;
+  }
+  SvgElement& pattern = **built;
+  content->parent = &pattern;
+  content->depth = pattern.depth + 1;
+  frame.container = content.get();
+  std::get<SvgPattern>(pattern.data).content = std::move(content);
+  return SvgStatus::Ok;
+}
+
+SvgStatus read_pattern(SvgParser&, SvgElement& element, const SvgAttributes& attributes) {
+  return SvgPattern::read_attributes(std::get<SvgPattern>(element.data), attributes);
+}
+
 SvgStatus read_use(SvgParser& parser, SvgElement& use, const SvgAttributes& attributes) {
   const char* href = attributes.find_href();
   if (href == nullptr || href[0] == '\0') return SvgStatus::Ok;
@@ -265,15 +347,13 @@ const SvgElementEntry kSvgElementEntries[kSvgElementEntryCount] = {
     {"symbol", parse_plain<SvgElementKind::Symbol, true>, read_viewport, nullptr},
     {"polygon", parse_polygon, nullptr, nullptr},
     {"polyline", parse_polyline, nullptr, nullptr},
-    // Text, images, gradients and patterns are recognised; their subtrees
-    // are skipped until their records exist.
-    {"text", nullptr, nullptr, nullptr},
-    {"tspan", nullptr, nullptr, nullptr},
-    {"image", nullptr, nullptr, nullptr},
-    {"linearGradient", nullptr, nullptr, nullptr},
-    {"radialGradient", nullptr, nullptr, nullptr},
-    {"stop", nullptr, nullptr, nullptr},
-    {"pattern", nullptr, nullptr, nullptr},
+    {"text", parse_text, read_text_position, text_data},
+    {"tspan", parse_tspan, nullptr, chunk_data},
+    {"image", parse_plain<SvgElementKind::Image, false>, read_image, nullptr},
+    {"linearGradient", parse_gradient<kSvgGradientLinear>, read_gradient, nullptr},
+    {"radialGradient", parse_gradient<kSvgGradientRadial>, read_gradient, nullptr},
+    {"stop", parse_stop, nullptr, nullptr},
+    {"pattern", parse_pattern, read_pattern, nullptr},
 };
 
 const SvgElementEntry* svg_element_entry_find(std::string_view name) {

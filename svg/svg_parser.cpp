@@ -56,6 +56,7 @@ SvgStatus read_common_attributes(SvgParser& parser, const SvgElementEntry& entry
 }
 
 void start_element(SvgParser& parser, const char* name, const char** pairs) {
+  parser.character_in_run = false;
   if (parser.unlisted_depth > 0) {
     ++parser.unlisted_depth;
     return;
@@ -111,6 +112,7 @@ void start_element(SvgParser& parser, const char* name, const char** pairs) {
 }
 
 void end_element(SvgParser& parser) {
+  parser.character_in_run = false;
   if (parser.unlisted_depth > 0) {
     --parser.unlisted_depth;
     return;
@@ -121,9 +123,8 @@ void end_element(SvgParser& parser) {
 
 }  // namespace
 
-void svg_normalise_character_data(std::string_view text, std::string& out) {
+void svg_normalise_character_data(std::string_view text, std::string& out, bool& in_run) {
   out.clear();
-  bool in_run = false;
   for (char c : text) {
     if (c == '\n') continue;
     if (c == ' ' || c == '\t') {
@@ -143,7 +144,7 @@ void character_data(SvgParser& parser, const char* bytes, int length) {
   SvgParseFrame& frame = parser.frames.back();
   if (frame.entry == nullptr || frame.entry->character_data == nullptr) return;
   svg_normalise_character_data(std::string_view(bytes, static_cast<size_t>(length)),
-                               parser.character_scratch);
+                               parser.character_scratch, parser.character_in_run);
   settle(parser, frame.entry->character_data(parser, frame, parser.character_scratch));
 }
 

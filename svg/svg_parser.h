@@ -26,6 +26,7 @@ struct SvgParseFrame {
   SvgElement* container = nullptr;         // where new child elements go
   SvgElement* text = nullptr;              // the "text" element being parsed
   SvgElement* chunk = nullptr;             // the text chunk receiving character data
+  SvgElement* span = nullptr;              // the chunk of the innermost "tspan"
 };
 
 struct SvgParser {
@@ -42,11 +43,16 @@ struct SvgParser {
   SvgElement* current = nullptr;  // the element whose attributes are being read
   bool skip_subtree = false;      // set by a parse step: skip this element's subtree
   std::string character_scratch;  // normalised character data
+  // Whether the character data so far in this element ended inside a run of
+  // spaces, tabs and line feeds; expat splits runs at line feeds and at
+  // buffer boundaries.
+  bool character_in_run = false;
 };
 
 // Character data as text elements receive it: line feeds dropped, every run
 // of spaces and tabs made one space (a dropped line feed does not end a run).
-void svg_normalise_character_data(std::string_view text, std::string& out);
+// `in_run` carries the state from the previous piece of the same element.
+void svg_normalise_character_data(std::string_view text, std::string& out, bool& in_run);
 
 // Creates the expat parser and installs the three handlers. OutOfMemory when
 // expat cannot be had.

@@ -9,6 +9,7 @@ std::string_view svg_status_name(SvgStatus status) {
     case SvgStatus::BadValue: return "BadValue";
     case SvgStatus::WrongCallOrder: return "WrongCallOrder";
     case SvgStatus::Malformed: return "Malformed";
+    case SvgStatus::Cancelled: return "Cancelled";
     case SvgStatus::NumbersEnded: return "NumbersEnded";
     case SvgStatus::NothingBuilt: return "NothingBuilt";
     case SvgStatus::AttributeMissing: return "AttributeMissing";

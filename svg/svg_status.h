@@ -14,6 +14,8 @@ enum class SvgStatus : int32_t {
   BadValue = 4,
   WrongCallOrder = 5,
   Malformed = 6,
+  // An engine's way to stop a walk early (a render that is no longer wanted).
+  Cancelled = 7,
   NumbersEnded = 1001,
   NothingBuilt = 1002,
   AttributeMissing = 1003,

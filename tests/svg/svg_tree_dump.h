@@ -108,6 +108,30 @@ inline void dump_element_line(const SvgElement& e, std::size_t indent, std::stri
   } else if (const auto* l = std::get_if<SvgLineShape>(&e.data)) {
     out += " line=" + dump_length(l->x1) + "," + dump_length(l->y1) + "," + dump_length(l->x2) +
            "," + dump_length(l->y2);
+  } else if (const SvgGradient* g = e.gradient()) {
+    const SvgMatrix& t = g->transform;
+    std::snprintf(text, sizeof text, " gradient=%d units=%d spread=%d t=(%g %g %g %g %g %g)",
+                  g->type, g->units, g->spread, t.a, t.b, t.c, t.d, t.e, t.f);
+    out += text;
+    out += " geo=" + dump_length(g->x1_cx) + "," + dump_length(g->y1_cy) + "," +
+           dump_length(g->x2_r) + "," + dump_length(g->y2_fx) + "," + dump_length(g->fy) +
+           " stops=";
+    for (const SvgGradientStop& stop : g->stops) {
+      std::snprintf(text, sizeof text, "[%06x %g %g]", stop.color.rgb, stop.offset, stop.opacity);
+      out += text;
+    }
+  } else if (const SvgPattern* p = SvgElement::pattern(e)) {
+    const SvgMatrix& t = p->transform;
+    std::snprintf(text, sizeof text, " pattern units=%d/%d t=(%g %g %g %g %g %g)", p->units,
+                  p->content_units, t.a, t.b, t.c, t.d, t.e, t.f);
+    out += text;
+    out += " box=" + dump_length(p->x) + "," + dump_length(p->y) + "," + dump_length(p->width) +
+           "," + dump_length(p->height);
+  } else if (const SvgImage* i = e.image()) {
+    out += " image=" + i->href.value_or("<none>") + " " + dump_length(i->x) + "," +
+           dump_length(i->y) + "," + dump_length(i->width) + "," + dump_length(i->height);
+  } else if (const SvgTextChunk* c = e.text_chunk()) {
+    out += std::string(" chunk") + (c->implicit ? "(implicit)" : "") + "='" + c->text + "'";
   }
   out += "\n";
 }
@@ -131,6 +155,9 @@ inline void dump_element(const SvgElement& root, int indent, std::string& out) {
         stack.push_back({child->get(), next.depth + 1});
       }
     }
+  }
+  if (const SvgPattern* p = SvgElement::pattern(e); p && p->content) {
+    dump_element(*p->content, indent + 1, out);
   }
 }
 

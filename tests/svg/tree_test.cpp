@@ -35,7 +35,8 @@ TEST(CharacterData, LineFeedsDropAndBlankRunsCollapse) {
   for (Case c : {Case{"a\n  b\t\tc", "a b c"}, Case{" \n ", " "}, Case{"\n\n", ""},
                  Case{"x\r\ny", "x\ry"}, Case{"\t", " "}}) {
     std::string out = "stale";
-    svg_normalise_character_data(c.in, out);
+    bool in_run = false;
+    svg_normalise_character_data(c.in, out, in_run);
     EXPECT_EQ(out, c.out) << c.in;
   }
 }
@@ -149,8 +150,9 @@ TEST(Tree, UnlistedAndUnplacedElementsAreSkippedWithTheirSubtree) {
       {"<svg><foo><rect/></foo><circle/></svg>", "6"},
       {"<svg><svg:rect xmlns:svg='x'/><rect/></svg>", "9"},
       {"<svg><RECT/></svg>", ""},
-      // Elements read by a later stage are skipped whole for now.
-      {"<svg><text><rect/></text><linearGradient><stop/></linearGradient><line/></svg>", "8"},
+      // Shapes inside text and gradients have no place there.
+      {"<svg><text><rect/></text><linearGradient><rect/><stop/></linearGradient><line/></svg>",
+       "10128"},
       // "a" builds nothing; its children join the enclosing container.
       {"<svg><a transform='scale(9)' fill='red'><rect/><g><line/></g></a></svg>", "91"},
       // Children of a leaf join the leaf's container.
