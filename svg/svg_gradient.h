@@ -35,7 +35,7 @@ inline constexpr int32_t kSvgSpreadReflect = 2;
 SvgStatus svg_units_parse(std::string_view text, int32_t* units);
 
 struct SvgGradientStop {
-  SvgColor color;  // never currentColor: resolved when the stop is read
+  SvgColor color;       // never currentColor: resolved when the stop is read
   double offset = 0.0;  // as written: "0.5" and "50%" both give 0.5; not clamped
   double opacity = 1.0;
 };
@@ -50,7 +50,7 @@ struct SvgGradient {
   SvgLength fy{50.0, SvgLengthUnit::Percent, SvgLengthDirection::Vertical};
   int32_t units = kSvgUnitsObjectBoundingBox;
   int32_t spread = kSvgSpreadPad;
-  SvgMatrix transform;                  // gradientTransform
+  SvgMatrix transform;                 // gradientTransform
   std::vector<SvgGradientStop> stops;  // in document order, referenced ones first
 
   size_t stop_count() const { return stops.size(); }

@@ -2,15 +2,15 @@
 
 #include <png.h>
 // libjpeg's headers need FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace {
 

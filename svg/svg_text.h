@@ -20,7 +20,7 @@ struct SvgParser;
 struct SvgParseFrame;
 
 struct SvgTextChunk {
-  std::string text;      // UTF-8, normalised; may be empty
+  std::string text;       // UTF-8, normalised; may be empty
   bool implicit = false;  // made from character data directly inside "text"
 
   size_t length() const { return text.size(); }

@@ -147,10 +147,10 @@ TEST(Render, FailingSlotStopsTheWalkAndClosesEveryState) {
   const std::string document = in_svg(
       "<g opacity='0.5'><rect width='1' height='1'/><text>T<tspan fill='red'>U</tspan></text>"
       "<path d='M0 0L1 1'/><circle r='2'/></g><line x2='1'/>");
-  const char* slots[] = {"group_begin",    "element_begin", "viewport_size", "transform_concat",
-                         "style_opacity",  "style_fill_paint", "draw_rect",  "draw_text",
-                         "text_measure",   "path_line_to",  "draw_path",     "draw_ellipse",
-                         "element_end",    "group_end",     "position_resolve"};
+  const char* slots[] = {"group_begin",   "element_begin",    "viewport_size",   "transform_concat",
+                         "style_opacity", "style_fill_paint", "draw_rect",       "draw_text",
+                         "text_measure",  "path_line_to",     "draw_path",       "draw_ellipse",
+                         "element_end",   "group_end",        "position_resolve"};
   for (const char* slot : slots) {
     RecordingEngine engine;
     engine.fail_slot(slot, SvgStatus::Cancelled);
@@ -239,8 +239,8 @@ TEST(Render, PatternsThatContainThemselvesStop) {
   };
   std::string chain;  // p0 -> p1 -> ... -> p19
   for (int i = 0; i < 20; ++i) {
-    chain += "<pattern id='p" + std::to_string(i) + "'><rect fill='url(#p" +
-             std::to_string(i + 1) + ")'/></pattern>";
+    chain += "<pattern id='p" + std::to_string(i) + "'><rect fill='url(#p" + std::to_string(i + 1) +
+             ")'/></pattern>";
   }
   std::string fan;  // every level uses the next one ten times
   for (int i = 0; i < 8; ++i) {
