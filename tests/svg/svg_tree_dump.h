@@ -149,15 +149,16 @@ inline void dump_element(const SvgElement& root, int indent, std::string& out) {
     const Pending next = stack.back();
     stack.pop_back();
     dump_element_line(*next.element, next.depth, out);
+    // A pattern's content group comes right after the pattern's line.
+    if (const SvgPattern* p = SvgElement::pattern(*next.element); p && p->content) {
+      stack.push_back({p->content.get(), next.depth + 1});
+    }
     if (const SvgGroup* g = next.element->group()) {
       // Pushed last child first, so that the first child is dumped next.
       for (auto child = g->children.rbegin(); child != g->children.rend(); ++child) {
         stack.push_back({child->get(), next.depth + 1});
       }
     }
-  }
-  if (const SvgPattern* p = SvgElement::pattern(e); p && p->content) {
-    dump_element(*p->content, indent + 1, out);
   }
 }
 
