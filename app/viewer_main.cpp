@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,7 +20,7 @@ constexpr int kCairoMinimum = CAIRO_VERSION_ENCODE(1, 12, 0);
 
 void print_help() {
   std::printf(
-      "Usage: plotmira [VectorFile=]FILE\n"
+      "Usage: plotmira [VectorFile=]FILE | plotmira FILE...\n"
       "Shows a vector drawing (placeable WMF, IFF DR2D or SVG, recognised by its\n"
       "content) and saves it as PDF, SVG, EPS or PNG.\n"
       "Without FILE, or when the line cannot be read, the window opens empty.\n"
@@ -47,15 +48,22 @@ int main(int argc, char** argv) {
   }
 
   // A line that cannot be read is no error: the window opens empty.
+  // Several files form the list Page Down steps through.
+  bool several =
+      words.size() > 1 && std::none_of(words.begin(), words.end(), [](const std::string& w) {
+        return w.empty() || w[0] == '-' || w.find('=') != std::string::npos;
+      });
   VectorFileArgs args = readargs_vector_file(words);
-  std::optional<std::string> vector_file;
-  if (args.status == ReadArgsStatus::Ok) {
-    vector_file = args.vector_file;
+  std::vector<std::string> files;
+  if (several) {
+    files = words;
+  } else if (args.status == ReadArgsStatus::Ok) {
+    files.push_back(args.vector_file);
   } else if (!words.empty()) {
     // Said once, so that an empty window after a mistyped line is no riddle.
     std::fprintf(stderr, "plotmira: %s (template VectorFile/A); opening an empty view\n",
                  std::string(readargs_status_name(args.status)).c_str());
   }
-  application_run(vector_file);
+  application_run(files);
   return 0;
 }

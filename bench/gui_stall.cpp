@@ -1,17 +1,18 @@
-// How long the viewer's main loop goes without running while its render
-// thread draws a large WMF. The GUI side does what the view does: detects the
-// kind, requests the render, and on the handed-over redraw wraps the picture
-// in the bytes of a texture. A 1 ms timeout source on the main loop records the
-// longest gap between its runs; "render_ms" is what the stall would be if the
-// render ran on the GUI thread, "gui_work_ms" the longest the GUI thread itself
-// spent in the view's work (detection and request, or taking a redraw), and
-// "gui_work_cpu_ms" the processor time of that work. On a loaded machine the
-// wall-clock figures also hold the time the scheduler kept the main thread
-// waiting.
+// How long the viewer's main loop goes without running while the user zooms,
+// resizes and switches files on a large WMF (300,000 records), and how long
+// after a zoom step the sharp picture lands. The GUI side does what the view
+// does: works out the geometry, requests the render of what is in sight (the
+// render loop cancels the one in progress), and on the handed-over picture
+// wraps it in the bytes of a texture; loading runs on a thread of its own, as
+// in the view. A 1 ms timeout source on the main loop records the longest gap
+// between its runs ("max_stall_ms"; one frame is 16.7 ms). "sharp_ms" is the
+// time from the last zoom step to its picture; "full_render_ms" the time of
+// one whole render at that size, which is what a zoom used to cost the GUI
+// thread when the render ran there. On a loaded machine the wall-clock
+// figures also hold the time the scheduler kept the main thread waiting.
 
 #include <benchmark/benchmark.h>
 #include <glibmm.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,20 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "app/detect.h"
+#include "gui/background_tasks.h"
+#include "gui/drawing_load.h"
 #include "gui/render_loop.h"
+#include "gui/view_geometry.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// CPU time of the calling thread: the GUI's own work, without the time a
-// busy machine keeps the thread off the processor.
-double thread_cpu_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class WmfWriter {
  public:
@@ -112,37 +109,58 @@ std::string write_heavy_wmf(int count) {
   return path;
 }
 
-void BM_GuiStallDuringRender(benchmark::State& state) {
-  Glib::init();
-  std::string path = write_heavy_wmf(static_cast<int>(state.range(0)));
-  auto context = Glib::MainContext::get_default();
-  auto loop = Glib::MainLoop::create(context);
-  Glib::Dispatcher redraw;
-  RenderLoop renderer([&redraw] { redraw.emit(); });
-  renderer.create_display();
-  renderer.set_size(RenderLoop::kSurfaceWidth, RenderLoop::kSurfaceHeight);
-
-  RenderOutcome outcome;
+// The view's part, without a window: geometry, requests, pictures.
+struct ViewSide {
+  Glib::RefPtr<Glib::MainLoop> loop;
+  Glib::Dispatcher dispatcher;
+  RenderLoop renderer{[this] { dispatcher.emit(); }};
+  BackgroundTasks tasks;
+  ViewGeometry geometry;
+  std::shared_ptr<const LoadedDrawing> drawing;
   Glib::RefPtr<Glib::Bytes> shown;  // the picture the view would show
-  Clock::duration gui_work{};
-  double gui_cpu_ms = 0;
-  redraw.connect([&] {
-    Clock::time_point begin = Clock::now();
-    double cpu_begin = thread_cpu_ms();
-    if (!renderer.take_redraw(outcome)) return;
-    // As the view does: the texture shares the front surface's pixels.
-    cairo_surface_t* front = renderer.front_surface().release();
-    gsize size = static_cast<gsize>(cairo_image_surface_get_stride(front)) *
-                 static_cast<gsize>(cairo_image_surface_get_height(front));
-    shown = Glib::wrap(g_bytes_new_with_free_func(
-        cairo_image_surface_get_data(front), size,
-        [](gpointer s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); }, front));
-    gui_work = std::max(gui_work, Clock::now() - begin);
-    gui_cpu_ms = std::max(gui_cpu_ms, thread_cpu_ms() - cpu_begin);
-    loop->quit();
-  });
+  std::uint64_t serial = 0, landed = 0;
+  Clock::time_point landed_at;
+  int loads = 0;                // loads not yet shown
+  bool events_pending = false;  // user events still to come
 
-  Clock::time_point last;
+  void quit_when_done() {
+    if (!events_pending && loads == 0 && landed == serial) loop->quit();
+  }
+
+  ViewSide() {
+    dispatcher.connect([this] {
+      RenderedPicture picture;
+      if (!renderer.take_picture(picture)) return;
+      cairo_surface_t* surface = picture.surface.release();
+      gsize size = static_cast<gsize>(cairo_image_surface_get_stride(surface)) *
+                   static_cast<gsize>(cairo_image_surface_get_height(surface));
+      shown = Glib::wrap(g_bytes_new_with_free_func(
+          cairo_image_surface_get_data(surface), size,
+          [](gpointer s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); }, surface));
+      landed = picture.job.serial;
+      landed_at = Clock::now();
+      quit_when_done();
+    });
+  }
+  void request() { renderer.request(RenderJob{drawing, view_render_rect(geometry, 1), ++serial}); }
+  void load(const std::string& path) {
+    ++loads;
+    tasks.run([this, path]() -> BackgroundTasks::Result {
+      auto loaded = std::make_shared<const LoadedDrawing>(load_drawing(path));
+      return [this, loaded] {
+        drawing = loaded;
+        view_set_document(geometry, loaded->width, loaded->height);
+        --loads;
+        request();
+      };
+    });
+  }
+};
+
+// Runs the main loop until the latest request's picture lands, recording
+// the longest gap between runs of a 1 ms timeout.
+double run_until_landed(ViewSide& view, const std::function<void(int)>& step, int steps) {
+  Clock::time_point last = Clock::now();
   Clock::duration longest{};
   auto tick = Glib::signal_timeout().connect(
       [&] {
@@ -152,42 +170,83 @@ void BM_GuiStallDuringRender(benchmark::State& state) {
         return true;
       },
       1);
+  int done = 0;
+  view.events_pending = steps > 0;
+  auto events = Glib::signal_timeout().connect(
+      [&] {
+        step(done++);
+        view.events_pending = done < steps;
+        if (!view.events_pending) view.quit_when_done();
+        return view.events_pending;
+      },
+      16);  // one user event per frame
+  if (steps > 0 || view.loads > 0 || view.landed != view.serial) view.loop->run();
+  tick.disconnect();
+  events.disconnect();
+  return ms(std::max(longest, Clock::now() - last));
+}
 
-  double worst_stall_ms = 0, render_ms = 0;
+void BM_ViewerMainLoop(benchmark::State& state) {
+  Glib::init();
+  std::string path = write_heavy_wmf(static_cast<int>(state.range(0)));
+  ViewSide view;
+  view.loop = Glib::MainLoop::create();
+  view_set_size(view.geometry, 1280, 960);
+  view.load(path);
+  run_until_landed(
+      view, [](int) {}, 0);
+
+  double zoom_stall = 0, resize_stall = 0, switch_stall = 0, sharp = 0;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
-    double cpu_start = thread_cpu_ms();
-    last = start;
-    longest = {};
-    // The GUI thread's share of a load, as the view does it.
-    DocumentKind kind = detect_document_kind(path);
-    renderer.request(path, kind);
-    gui_work = std::max(gui_work, Clock::now() - start);
-    gui_cpu_ms = std::max(gui_cpu_ms, thread_cpu_ms() - cpu_start);
-    loop->run();
-    Clock::time_point end = Clock::now();
-    longest = std::max(longest, end - last);
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    worst_stall_ms =
-        std::max(worst_stall_ms, std::chrono::duration<double, std::milli>(longest).count());
-    render_ms += std::chrono::duration<double, std::milli>(end - start).count();
-    if (outcome.status != RenderStatus::Ok) state.SkipWithError("the drawing was not rendered");
+    // Zoom in five steps about the centre, a frame apart.
+    Clock::time_point last_step;
+    zoom_stall = std::max(zoom_stall, run_until_landed(
+                                          view,
+                                          [&](int) {
+                                            view_zoom_step(view.geometry, true, 640, 480);
+                                            view.request();
+                                            last_step = Clock::now();
+                                          },
+                                          5));
+    sharp = std::max(sharp, ms(view.landed_at - last_step));
+    view_best_fit(view.geometry);
+    // Drag the window's corner: a new size every frame.
+    resize_stall =
+        std::max(resize_stall, run_until_landed(
+                                   view,
+                                   [&](int i) {
+                                     view_set_size(view.geometry, 800 + 40 * i, 600 + 30 * i);
+                                     view.request();
+                                   },
+                                   10));
+    // Switch files: the same file loaded again, three times a frame apart.
+    switch_stall = std::max(switch_stall, run_until_landed(
+                                              view, [&](int) { view.load(path); }, 3));
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  tick.disconnect();
-  shown.reset();
-  renderer.stop();
+  // One whole render at the fitted size, for comparison.
+  Clock::time_point begin = Clock::now();
+  view.request();
+  run_until_landed(
+      view, [](int) {}, 0);
+  double full = ms(Clock::now() - begin);
+
+  view.renderer.stop();
+  view.shown.reset();
   std::remove(path.c_str());
-  state.counters["max_stall_ms"] = worst_stall_ms;
-  state.counters["gui_work_ms"] = std::chrono::duration<double, std::milli>(gui_work).count();
-  state.counters["gui_work_cpu_ms"] = gui_cpu_ms;
-  state.counters["render_ms"] = render_ms / static_cast<double>(state.iterations());
+  state.counters["max_stall_zoom_ms"] = zoom_stall;
+  state.counters["max_stall_resize_ms"] = resize_stall;
+  state.counters["max_stall_switch_ms"] = switch_stall;
+  state.counters["sharp_ms"] = sharp;
+  state.counters["full_render_ms"] = full;
 }
 
 }  // namespace
 
-BENCHMARK(BM_GuiStallDuringRender)
-    ->Arg(5000)
-    ->Arg(20000)
+// 75,000 stars of four records each: 300,000 records.
+BENCHMARK(BM_ViewerMainLoop)
+    ->Arg(75000)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

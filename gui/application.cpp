@@ -30,7 +30,7 @@ gboolean on_quit_signal(gpointer data) {
 
 }  // namespace
 
-int application_run(const std::optional<std::string>& vector_file) {
+int application_run(const std::vector<std::string>& files) {
   if (!gtk_init_check()) {
     std::printf("%s\n", kApplicationBuildFailure);
     std::fflush(stdout);
@@ -44,13 +44,13 @@ int application_run(const std::optional<std::string>& vector_file) {
     state.app->set_menubar(main_window_menu());
     main_window_set_accels(*state.app);
   });
-  state.app->signal_activate().connect([&state, &vector_file] {
+  state.app->signal_activate().connect([&state, &files] {
     if (state.window) {
       state.window->present();
       return;
     }
     // Deleted by the toolkit when it is destroyed (see window_removed below).
-    state.window = Gtk::make_managed<MainWindow>(vector_file);
+    state.window = Gtk::make_managed<MainWindow>(files);
     state.built = true;
     state.app->add_window(*state.window);
     state.window->present();

@@ -1,11 +1,12 @@
 #pragma once
-// Files dropped on the window: only the first one is loaded.
+// Files dropped on the window: together they form the list the view steps
+// through.
 
 #include <glib-object.h>
 
-#include <optional>
 #include <string>
+#include <vector>
 
-// The local path of the first file in a dropped file list; nothing when the
-// value holds no file list, the list is empty or its first file is not local.
-std::optional<std::string> drop_first_path(const GValue* value);
+// The local paths of a dropped file list, in order; files that are not local
+// are left out. Empty when the value holds no file list.
+std::vector<std::string> drop_paths(const GValue* value);

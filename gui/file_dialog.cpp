@@ -15,7 +15,7 @@ Glib::RefPtr<Gtk::FileFilter> make_filter(const FileFilterSpec& wanted) {
 // usually) leaves the dialog in the current directory.
 Glib::RefPtr<Gio::File> start_folder(const std::string& drawer) {
   if (drawer.empty() || !Glib::file_test(drawer, Glib::FileTest::IS_DIR)) {
-    return Gio::File::create_for_path(".");
+    return Gio::File::create_for_path(Glib::get_current_dir());
   }
   return Gio::File::create_for_path(drawer);
 }
@@ -23,7 +23,7 @@ Glib::RefPtr<Gio::File> start_folder(const std::string& drawer) {
 }  // namespace
 
 void FileDialog::request(Gtk::Window& parent, FileRequestUse use, std::string& drawer,
-                         std::string& file_name, Chosen on_chosen) {
+                         std::string& file_name, const std::string& proposed, Chosen on_chosen) {
   if (dialog_ && dialog_->get_visible()) return;
   const FileRequestSpec& wanted = file_request_spec(use);
   auto action = wanted.save ? Gtk::FileChooser::Action::SAVE : Gtk::FileChooser::Action::OPEN;
@@ -32,20 +32,20 @@ void FileDialog::request(Gtk::Window& parent, FileRequestUse use, std::string& d
                                            parent, action, "OK", "Cancel");
   Gtk::FileChooserNative& dialog = *dialog_;
   dialog.set_modal(true);
+  dialog.set_select_multiple(!wanted.save);
   // The first filter added is the one in effect.
   for (const FileFilterSpec& filter : wanted.filters) dialog.add_filter(make_filter(filter));
 
   try {
-    dialog.set_current_folder(start_folder(drawer));
-    if (!file_name.empty()) {
-      if (wanted.save) {
-        dialog.set_current_name(file_name);
-      } else {
-        std::string proposed = file_request_join(drawer, file_name);
-        if (Glib::file_test(proposed, Glib::FileTest::IS_REGULAR)) {
-          dialog.set_file(Gio::File::create_for_path(proposed));
-        }
-      }
+    // One call only: selecting a file after setting the folder made the
+    // chooser cancel its first folder load and report it as an error.
+    std::string existing = file_request_join(drawer, proposed);
+    if (!wanted.save && !proposed.empty() &&
+        Glib::file_test(existing, Glib::FileTest::IS_REGULAR)) {
+      dialog.set_file(Gio::File::create_for_path(existing));
+    } else {
+      dialog.set_current_folder(start_folder(drawer));
+      if (wanted.save) dialog.set_current_name(proposed);
     }
   } catch (const Glib::Error&) {
     // A folder that cannot be shown leaves the dialog wherever it opens.
@@ -53,13 +53,17 @@ void FileDialog::request(Gtk::Window& parent, FileRequestUse use, std::string& d
 
   dialog.signal_response().connect(
       [this, &drawer, &file_name, on_chosen = std::move(on_chosen)](int response) {
-        std::string chosen;
+        std::vector<std::string> chosen;
         if (response == Gtk::ResponseType::ACCEPT) {
-          if (auto file = dialog_->get_file()) chosen = file->get_path();
+          auto files = dialog_->get_files();
+          for (guint i = 0; i < files->get_n_items(); ++i) {
+            auto file = std::dynamic_pointer_cast<Gio::File>(files->get_object(i));
+            if (file && !file->get_path().empty()) chosen.push_back(file->get_path());
+          }
         }
-        if (chosen.empty()) return;  // cancelled, or not a local file
-        file_request_split(chosen, drawer, file_name);
-        on_chosen(file_request_join(drawer, file_name));
+        if (chosen.empty()) return;  // cancelled, or no local file
+        file_request_split(chosen.front(), drawer, file_name);
+        on_chosen(chosen);
       });
   dialog.show();
 }

@@ -6,19 +6,22 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gui/file_request.h"
 
 class FileDialog {
  public:
-  using Chosen = std::function<void(const std::string& path)>;
+  // The chosen paths: one for a save, one or more for an open.
+  using Chosen = std::function<void(const std::vector<std::string>& paths)>;
 
   // Shows the dialog for `use` over `parent`, starting in `drawer` with
-  // `file_name` proposed. When a file is chosen, drawer and file_name receive
-  // the choice and on_chosen the joined path; on cancel nothing changes.
-  // Both strings must outlive the dialog. Ignored while a dialog is showing.
+  // `proposed` as the file name (selected, for an open, when it exists there).
+  // When files are chosen, drawer and file_name receive the (first) choice
+  // and on_chosen the joined paths; on cancel nothing changes. Both strings
+  // must outlive the dialog. Ignored while a dialog is showing.
   void request(Gtk::Window& parent, FileRequestUse use, std::string& drawer, std::string& file_name,
-               Chosen on_chosen);
+               const std::string& proposed, Chosen on_chosen);
 
  private:
   Glib::RefPtr<Gtk::FileChooserNative> dialog_;

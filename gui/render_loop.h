@@ -2,99 +2,84 @@
 // The view's render thread and the requests it serves, free of any toolkit so
 // that it can be driven without a display.
 //
-// The GUI thread asks for a document with request(); the thread clears its
-// back surface, renders the latest path and kind at the view's size at that
-// moment, swaps the result to the front and tells the GUI through the notify
-// function (called on the render thread; it must only hand the news over to
-// the main loop). The GUI then takes the redraw with take_redraw() and shows
-// the front surface it gets from front_surface(). Requests that arrive during a render are
-// served by one render of the latest document; a request waits until a
-// display exists and the view has a non-zero size.
+// The GUI thread asks for a picture with request(): a drawing and the part of
+// it the view shows (RenderRect). The thread renders it into a surface of
+// just that size and hands it over through the notify function (called on
+// the render thread; it must only pass the news on to the main loop); the GUI
+// then takes it with take_picture(). The latest request wins: one still
+// waiting is replaced, and a render in progress is cancelled (the renderers
+// poll the record's cancel flag), so that a new size, zoom or file never
+// waits behind an old one.
 
 #include <cairo.h>
 
-#include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <string>
+#include <optional>
 #include <thread>
 
 #include "app/cairo_handles.h"
-#include "app/document_kind.h"
 #include "app/render_status.h"
 #include "app/renderer_data.h"
+#include "gui/drawing_load.h"
+#include "gui/view_geometry.h"
 
-struct RenderOutcome {
-  std::string path;
-  DocumentKind kind = DocumentKind::Unrecognised;
+struct RenderJob {
+  std::shared_ptr<const LoadedDrawing> drawing;
+  RenderRect rect;
+  std::uint64_t serial = 0;  // the requester's own count, handed back with the picture
+};
+
+struct RenderedPicture {
+  RenderJob job;
   RenderStatus status = RenderStatus::Ok;
-  std::int32_t width = 0;  // the size the drawing was fitted to
-  std::int32_t height = 0;
+  CairoSurfacePtr surface;  // ARGB32 (premultiplied), rect.surface_width x surface_height
 };
 
 class RenderLoop {
  public:
+  // Draws data's document into data.target, fitted to data.width x
+  // data.height; the target's matrix already moves the part to draw to the
+  // surface's origin. The loop sets data.cancel.
   using RenderFunction = std::function<RenderStatus(RendererData&)>;
   using NotifyFunction = std::function<void()>;
-
-  static constexpr int kSurfaceWidth = 1280;
-  static constexpr int kSurfaceHeight = 1024;
-  // The longest the thread sleeps between looks at its flags.
-  static constexpr std::chrono::milliseconds kPass{140};
 
   explicit RenderLoop(NotifyFunction notify, RenderFunction render = {});
   ~RenderLoop();
   RenderLoop(const RenderLoop&) = delete;
   RenderLoop& operator=(const RenderLoop&) = delete;
 
-  // GUI side.
-  void request(const std::string& path, DocumentKind kind);
-  // The size of the view's last draw, clamped to the surface.
-  void set_size(int width, int height);
-  // Creates the front and back surfaces (both cleared). A document already
-  // requested or shown is drawn again onto the new surfaces.
-  bool create_display();
-  void destroy_display();
-  bool has_display() const;
-  // A reference to the front surface (cairo's ARGB32, premultiplied), for
-  // toolkits that keep the picture beyond the call. The loop never draws into
-  // a surface while anyone else holds a reference to it, so the pixels stay
-  // as they are. Null when there is no display.
-  CairoSurfacePtr front_surface() const;
-  // The redraw the thread handed over, at most once per finished render.
-  bool take_redraw(RenderOutcome& outcome);
-  // Held by every render of the display; an export holds it too, so that the
-  // two never draw at the same time.
+  // GUI side. A job without a drawing or with an empty rect renders nothing
+  // and only cancels what came before.
+  void request(RenderJob job);
+  // The picture of the latest finished render, at most once.
+  bool take_picture(RenderedPicture& picture);
+  // Held by every render; another drawing of the same document (a save)
+  // holds it too when the renderers must not run twice at once.
   std::unique_lock<std::mutex> lock_drawing() { return std::unique_lock<std::mutex>(draw_mutex_); }
-  // Ends the thread after its current pass and withdraws a redraw it has
-  // handed over but the GUI has not taken. Called by the destructor.
+  // Cancels the render in progress, ends the thread and withdraws a picture
+  // handed over but not taken. Called by the destructor.
   void stop();
 
  private:
   void run();
-  bool ready() const;  // state_mutex_ held
+  RenderedPicture render(const RenderJob& job);
 
   NotifyFunction notify_;
   RenderFunction render_;
 
-  mutable std::mutex state_mutex_;
+  std::mutex state_mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  bool requested_ = false;
-  std::string path_;
-  DocumentKind kind_ = DocumentKind::Unrecognised;
-  int width_ = 0;
-  int height_ = 0;
-  CairoSurfacePtr front_;
-  CairoSurfacePtr back_;
-  std::uint64_t display_generation_ = 0;
-  bool redraw_pending_ = false;
-  RenderOutcome outcome_;
+  std::optional<RenderJob> pending_;
+  bool rendering_ = false;
+  std::optional<RenderedPicture> finished_;
+  std::atomic<bool> cancel_{false};
 
   std::mutex draw_mutex_;
-  RendererData record_;  // the render thread's own record: used only under draw_mutex_
-
   std::thread thread_;
 };

@@ -22,21 +22,22 @@ class DroppedFiles {
   GValue value_ = G_VALUE_INIT;
 };
 
-TEST(DropTest, LoadsOnlyTheFirstLocalFile) {
+TEST(DropTest, KeepsTheLocalFilesInOrder) {
+  using Paths = std::vector<std::string>;
   DroppedFiles two({g_file_new_for_path("/data/first.wmf"), g_file_new_for_path("/data/b.svg")});
-  EXPECT_EQ(drop_first_path(two.value()), "/data/first.wmf");
+  EXPECT_EQ(drop_paths(two.value()), (Paths{"/data/first.wmf", "/data/b.svg"}));
 
   DroppedFiles remote_first(
       {g_file_new_for_uri("http://example.invalid/a.wmf"), g_file_new_for_path("/data/b.svg")});
-  EXPECT_EQ(drop_first_path(remote_first.value()), std::nullopt);
+  EXPECT_EQ(drop_paths(remote_first.value()), (Paths{"/data/b.svg"}));
 
   DroppedFiles none({});
-  EXPECT_EQ(drop_first_path(none.value()), std::nullopt);
+  EXPECT_EQ(drop_paths(none.value()), Paths{});
 
   GValue text = G_VALUE_INIT;
   g_value_init(&text, G_TYPE_STRING);
   g_value_set_string(&text, "/data/first.wmf");
-  EXPECT_EQ(drop_first_path(&text), std::nullopt);
+  EXPECT_EQ(drop_paths(&text), Paths{});
   g_value_unset(&text);
 }
 
