@@ -2,7 +2,11 @@
 # End-to-end check of the viewer under a virtual X server: started on a
 # drawing, its window must show the drawing's pixels; Ctrl+Q must end it with
 # return code 0, and so must SIGTERM. The bundled WMF and DR2D samples, where
-# present, must fill the view. Exit 77 means skipped.
+# present, must fill the view. The drawing re-fits when the window is
+# resized and keeps its proportions; at 400 % its edges are sharp; Page Down
+# goes to the next file; a file that changes on disk is reloaded; quitting
+# during a long render, or while a FIFO is being opened, takes under a second.
+# Exit 77 means skipped.
 # Usage: e2e_viewer.sh PLOTMIRA SOURCE_DIR WORK_DIR
 set -uo pipefail
 
@@ -50,11 +54,42 @@ fixture=$work/fixture.wmf
   printf '\x03\x00\x00\x00\x00\x00'                                  # EOF
 } >"$fixture"
 
+# The same with a filled green circle (ELLIPSE 100..900) instead.
+circle=$work/circle.wmf
+{
+  head -c 22 "$fixture"
+  printf '\x01\x00\x09\x00\x00\x03\x2f\x00\x00\x00\x02\x00\x08\x00\x00\x00\x00\x00'
+  printf '\x05\x00\x00\x00\x0c\x02\xe8\x03\xe8\x03'
+  printf '\x08\x00\x00\x00\xfa\x02\x05\x00\x00\x00\x00\x00\x00\x00\x00\x00'  # null pen
+  printf '\x04\x00\x00\x00\x2d\x01\x00\x00'
+  printf '\x07\x00\x00\x00\xfc\x02\x00\x00\x1e\xa0\x3c\x00\x00\x00'  # rgb(30, 160, 60)
+  printf '\x04\x00\x00\x00\x2d\x01\x01\x00'
+  printf '\x07\x00\x00\x00\x18\x04\x84\x03\x84\x03\x64\x00\x64\x00'  # ELLIPSE
+  printf '\x03\x00\x00\x00\x00\x00'
+} >"$circle"
+
+# A drawing that takes seconds to render: the fixture's pen and brush, then
+# 2^17 copies of one 24-point star (POLYGON), no end record.
+big=$work/big.wmf
+star=$work/star.rec
+printf "$(awk 'BEGIN {
+  pi = 3.14159265358979
+  printf "\\x34\\x00\\x00\\x00\\x24\\x03\\x18\\x00"
+  for (k = 0; k < 24; k++) {
+    r = (k % 2) ? 180 : 400
+    x = int(500 + r * cos(k * pi / 12)); y = int(500 + r * sin(k * pi / 12))
+    printf "\\x%02x\\x%02x\\x%02x\\x%02x", x % 256, int(x / 256), y % 256, int(y / 256)
+  }
+}')" >"$star"
+for _ in $(seq 17); do cat "$star" "$star" >"$star.2" && mv "$star.2" "$star"; done
+{ head -c $((22 + 18 + 10 + 16 + 8 + 14 + 8)) "$fixture"; cat "$star"; } >"$big"
+rm -f "$star"
+
 pid=
 start_viewer() {
   "$plotmira" "$@" >"$work/viewer.log" 2>&1 &
   pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Plotmira$' | head -n 1)
+  window=$(timeout 30 xdotool search --sync --onlyvisible --name 'Plotmira$' | head -n 1)
   [[ -n "$window" ]] || fail "no window titled Plotmira appeared"
 }
 
@@ -79,6 +114,48 @@ red_pixels() {
     -fill white -opaque 'rgb(220,30,30)' -colorspace Gray -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Pixels of the picture within 10 % of a colour.
+colour_pixels() {
+  convert "$1" -alpha off -fuzz 10% -fill black +opaque "$2" \
+    -fill white -opaque "$2" -colorspace Gray -format '%[fx:round(mean*w*h)]' info:
+}
+
+# The box of the pixels within 10 % of a colour: "width height x y".
+ink_box() {
+  convert "$1" -alpha off -fuzz 10% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -trim -format '%w %h %X %Y' info: | tr -d '+'
+}
+
+# Screenshots until the command given succeeds on one (at most 15 s).
+shot_until() {
+  local shot=$1
+  shift
+  for _ in $(seq 75); do
+    import -window "$window" "$shot" 2>/dev/null && "$@" "$shot" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+key() {
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers "$@"
+}
+
+# Ends the viewer with Ctrl+Q and checks it ends with return code 0 within a
+# second; $1 says when.
+quit_within_a_second() {
+  key ctrl+q
+  local start end
+  start=$(date +%s%N)
+  wait_exit
+  end=$(date +%s%N)
+  [[ "$rc" == 0 ]] || fail "$1: return code $rc"
+  local ms=$(((end - start) / 1000000))
+  ((ms < 1000)) || fail "$1: the viewer took $ms ms to quit"
+  echo "$1: quit in $ms ms"
+}
+
 "$plotmira" --version | grep -q '^Plotmira 1\.35' || fail "--version does not name 1.35"
 
 # 1. An empty view (no argument); it ends cleanly on SIGTERM.
@@ -96,11 +173,12 @@ shot=$work/viewer.png
 count=0
 for _ in $(seq 150); do
   import -window "$window" "$shot" 2>/dev/null && count=$(red_pixels "$shot")
-  # The view is 640 x 480 by default; the rectangle covers 64 % of it.
-  ((count > 150000)) && break
+  # The view is 640 x 480 by default; the square drawing is fitted to
+  # 480 x 480, its fill to 384 x 384 less the outline.
+  ((count > 120000)) && break
   sleep 0.2
 done
-((count > 150000)) || fail "the view shows $count pixels of the drawing (log: $(cat "$work/viewer.log"))"
+((count > 120000)) || fail "the view shows $count pixels of the drawing (log: $(cat "$work/viewer.log"))"
 echo "the view shows $count pixels of the drawing"
 
 # 3. Ctrl+Q quits with return code 0.
@@ -130,5 +208,81 @@ for sample in "$source_dir"/samples/sample.wmf "$source_dir"/samples/sample.dr2d
   [[ "$rc" == 0 ]] || fail "$(basename "$sample"): return code $rc"
   echo "$(basename "$sample"): $changed pixels differ from the empty view"
 done
+
+# 5. Resized, the drawing re-fits; in a wide window a circle stays round.
+start_viewer "$fixture"
+has_red() { (($(colour_pixels "$1" 'rgb(220,30,30)') > 1000)); }
+shot_until "$work/small.png" has_red || fail "the fixture is not shown"
+read -r small_w _ <<<"$(ink_box "$work/small.png" 'rgb(220,30,30)')"
+xdotool windowsize --sync "$window" 1100 900
+grown() { read -r w h _ <<<"$(ink_box "$1" 'rgb(220,30,30)')" && ((w > small_w + 100 && w - h < 4 && h - w < 4)); }
+shot_until "$work/large.png" grown || fail "the drawing did not re-fit ($(ink_box "$work/large.png" 'rgb(220,30,30)'), was $small_w wide)"
+echo "re-fitted: $small_w -> $(ink_box "$work/large.png" 'rgb(220,30,30)')"
+
+# 6. Ctrl+1 then five steps in: 400 % of the document's own size (1000
+# units at 1440 per inch: 66.7 pixels; the fill is 80 % of it). Once the
+# render lands, its edges are sharp: along a row through the middle, hardly
+# a pixel lies between the fill, the outline and the background.
+xdotool windowsize --sync "$window" 700 600
+key ctrl+1
+for _ in 1 2 3 4 5; do key ctrl+equal; done
+sharp() {
+  local w h x y
+  read -r w h x y <<<"$(ink_box "$1" 'rgb(220,30,30)')"
+  ((w > 200 && w < 226)) || return 1
+  local between
+  between=$(convert "$1" -crop "$((w + 30))x1+$((x - 15))+$((y + h / 2))" -depth 8 txt:- |
+    awk -F'[(),]' 'NR > 1 {
+      r = $3; g = $4; b = $5; near = 0
+      split("220 30 30 32 32 128 255 255 255 219 219 219", c, " ")
+      for (i = 1; i < 13; i += 3) {
+        d = (r - c[i]) ^ 2 + (g - c[i + 1]) ^ 2 + (b - c[i + 2]) ^ 2
+        if (d < 1600) near = 1
+      }
+      if (!near) n++
+    } END { print n + 0 }')
+  echo "400 %: fill $w x $h, $between pixels between colours" >"$work/sharp.txt"
+  ((between <= 6))
+}
+shot_until "$work/zoom400.png" sharp || fail "not sharp at 400 %: $(cat "$work/sharp.txt" 2>/dev/null)"
+cat "$work/sharp.txt"
+quit_within_a_second "zoomed"
+
+# 7. Circle in a wide window: its ink box is square.
+start_viewer "$circle"
+xdotool windowsize --sync "$window" 1200 400
+round() { read -r w h _ <<<"$(ink_box "$1" 'rgb(30,160,60)')" && ((w > 150 && w - h < 3 && h - w < 3)); }
+shot_until "$work/round.png" round || fail "the circle is not round: $(ink_box "$work/round.png" 'rgb(30,160,60)')"
+echo "circle in a wide window: $(ink_box "$work/round.png" 'rgb(30,160,60)')"
+quit_within_a_second "circle"
+
+# 8. Two files on the line: Page Down goes to the second.
+start_viewer "$fixture" "$circle"
+shot_until "$work/first.png" has_red || fail "the first file is not shown"
+key Next
+has_green() { (($(colour_pixels "$1" 'rgb(30,160,60)') > 1000)); }
+shot_until "$work/second.png" has_green || fail "Page Down did not show the next file"
+xdotool getwindowname "$window" | grep -q '^circle.wmf' || fail "title: $(xdotool getwindowname "$window")"
+echo "Page Down: $(xdotool getwindowname "$window")"
+quit_within_a_second "next file"
+
+# 9. The shown file changes on disk: it is reloaded.
+cp "$fixture" "$work/changing.wmf"
+start_viewer "$work/changing.wmf"
+shot_until "$work/before.png" has_red || fail "the file to change is not shown"
+cat "$circle" >"$work/changing.wmf"
+shot_until "$work/after.png" has_green || fail "the changed file was not reloaded"
+echo "reloaded after a change"
+quit_within_a_second "reloaded"
+
+# 10. Quitting during a long render, and while a FIFO is being opened.
+start_viewer "$big"
+sleep 1.5
+quit_within_a_second "during a long render"
+mkfifo "$work/pipe.wmf"
+start_viewer "$work/pipe.wmf"
+sleep 1
+quit_within_a_second "opening a FIFO"
+rm -f "$work/pipe.wmf"
 
 echo "PASS"
