@@ -1,18 +1,16 @@
 #include "gui/drawing_load.h"
 
-#include "app/detect.h"
 #include "app/render_document.h"
 #include "wmf/wmf_read.h"
 
 namespace {
 
 // A placeable metafile's box is in its own units per inch.
-void wmf_natural_size(const std::string& path, double& width, double& height) {
-  std::vector<std::uint8_t> buffer;
-  if (wmf_read_file(path, buffer) != WmfReadStatus::Ok) return;
+void wmf_natural_size(const DocumentBytes& bytes, double& width, double& height) {
+  if (!bytes) return;
   WmfPlaceableHeader placeable;
   WmfHeader header;
-  if (wmf_read_headers(buffer, placeable, header) == 0 || placeable.units_per_inch == 0) return;
+  if (wmf_read_headers(*bytes, placeable, header) == 0 || placeable.units_per_inch == 0) return;
   width = width * 96 / placeable.units_per_inch;
   height = height * 96 / placeable.units_per_inch;
 }
@@ -22,21 +20,21 @@ void wmf_natural_size(const std::string& path, double& width, double& height) {
 LoadedDrawing load_drawing(const std::string& path) {
   LoadedDrawing drawing;
   drawing.path = path;
-  drawing.kind = detect_document_kind(path);
-  if (drawing.kind == DocumentKind::Rejected) {
-    drawing.reason = file_unreadable_reason(path);
-    drawing.readable = drawing.reason.empty();
-  }
+  drawing.document = load_document(path);
+  drawing.kind = drawing.document.kind;
+  drawing.readable = drawing.document.status == LoadStatus::Ok;
+  drawing.reason = drawing.document.reason;
   if (!document_kind_is_drawn(drawing.kind)) return drawing;
+  RendererData data;
+  drawing_to_record(drawing, data);
   double width = 0, height = 0;
-  if (document_size(path, drawing.kind, width, height) != RenderStatus::Ok) return drawing;
-  if (drawing.kind == DocumentKind::Wmf) wmf_natural_size(path, width, height);
+  if (document_size(data, width, height) != RenderStatus::Ok) return drawing;
+  if (drawing.kind == DocumentKind::Wmf) wmf_natural_size(data.bytes, width, height);
   drawing.width = width;
   drawing.height = height;
   return drawing;
 }
 
 void drawing_to_record(const LoadedDrawing& drawing, RendererData& data) {
-  data.path = drawing.path;
-  data.kind = drawing.kind;
+  renderer_data_set_document(data, drawing.path, drawing.document);
 }

@@ -51,8 +51,8 @@ void FileList::read_folder() {
   }
 }
 
-std::optional<std::string> FileList::step(
-    int direction, const std::function<bool(const std::string&)>& drawable) {
+std::optional<std::string> FileList::step(int direction,
+                                          const std::function<bool(const std::string&)>& drawable) {
   if (!single_.empty()) read_folder();
   if (files_.empty() || direction == 0) return std::nullopt;
   std::size_t i = current_;

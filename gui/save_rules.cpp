@@ -10,7 +10,8 @@ std::string save_proposed_name(const std::string& shown_path, ExportFormat forma
   if (stem.empty() || stem == "." || stem == "..") stem = "drawing";
   std::string name = stem + "." + std::string(export_format_name(format));
   // An SVG saved as SVG: the proposal must still differ from the drawing.
-  if (name == fs::path(shown_path).filename().string()) name = stem + " copy." + name.substr(stem.size() + 1);
+  if (name == fs::path(shown_path).filename().string())
+    name = stem + " copy." + name.substr(stem.size() + 1);
   return name;
 }
 

@@ -315,6 +315,7 @@ void VectorView::show_drawing(const LoadedDrawing& drawing, bool keep_view) {
   status_.path = drawing.path;
   status_.kind = drawing.kind;
   status_.readable = drawing.readable;
+  status_.reason = drawing.reason;
   status_.rendering = has_drawing();
   update_status();
   watch(drawing.path);

@@ -138,9 +138,7 @@ void view_best_fit(ViewGeometry& g) {
   g.scroll_x = g.scroll_y = 0;
 }
 
-void view_natural_size(ViewGeometry& g) {
-  view_zoom_to(g, 1, g.view_width / 2, g.view_height / 2);
-}
+void view_natural_size(ViewGeometry& g) { view_zoom_to(g, 1, g.view_width / 2, g.view_height / 2); }
 
 RenderRect view_render_rect(const ViewGeometry& g, int scale) {
   RenderRect r;

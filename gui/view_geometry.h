@@ -18,7 +18,7 @@ struct ViewGeometry {
   double view_width = 0;
   double view_height = 0;
   ViewFit fit = ViewFit::Best;
-  double zoom = 1;  // view pixels per document pixel, when fit is Zoom
+  double zoom = 1;      // view pixels per document pixel, when fit is Zoom
   double scroll_x = 0;  // the content's point at the view's left edge, when it scrolls
   double scroll_y = 0;
 };

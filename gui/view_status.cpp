@@ -25,7 +25,8 @@ std::string view_status_text(const ViewStatusInput& input) {
     return "No drawing. Open one with \"Open Vectorgraphic\" or drop a file on the window.";
   }
   std::string name = base_name(input.path);
-  if (!input.readable) return name + ": cannot read file";
+  if (!input.readable)
+    return name + ": " + (input.reason.empty() ? "cannot read file" : input.reason);
   if (!document_kind_is_drawn(input.kind)) return name + ": " + not_drawable_reason(input.kind);
   std::string shown = name + " (" + kind_text(input.kind) + ")";
   if (input.rendering) return "Drawing " + shown + "...";

@@ -11,7 +11,8 @@ struct ViewStatusInput {
   DocumentKind kind = DocumentKind::Unrecognised;
   bool rendering = false;                  // requested, not drawn yet
   RenderStatus status = RenderStatus::Ok;  // of the finished render
-  bool readable = true;                    // the file could be opened when it was loaded
+  bool readable = true;                    // the file could be read when it was loaded
+  std::string reason;                      // why not, when known
 };
 
 std::string view_status_text(const ViewStatusInput& input);

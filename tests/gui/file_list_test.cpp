@@ -35,7 +35,8 @@ TEST(FileListTest, StepsThroughTheGivenFilesSkippingWhatCannotBeDrawn) {
 TEST(FileListTest, OneFileStepsThroughItsFolderInNaturalOrder) {
   fs::path dir = fs::temp_directory_path() / ("plotmira_file_list_" + std::to_string(getpid()));
   fs::create_directories(dir / "sub.wmf");  // folders are passed over
-  for (const char* name : {"p10.wmf", "p2.wmf", "p1.wmf", "P3.svg"}) std::ofstream(dir / name) << "x";
+  for (const char* name : {"p10.wmf", "p2.wmf", "p1.wmf", "P3.svg"})
+    std::ofstream(dir / name) << "x";
   ASSERT_EQ(mkfifo((dir / "p5.wmf").c_str(), 0600), 0);  // never opened: it would block
 
   FileList list = FileList::of_single((dir / "p2.wmf").string());

@@ -25,7 +25,8 @@ TEST(SaveRulesTest, ProposesTheDrawingsNameWithTheFormatsExtension) {
       {"/d/noext", ExportFormat::Svg, "noext.svg"},
       {"", ExportFormat::Png, "drawing.png"},
   };
-  for (const Case& c : cases) EXPECT_EQ(save_proposed_name(c.shown, c.format), c.proposed) << c.shown;
+  for (const Case& c : cases)
+    EXPECT_EQ(save_proposed_name(c.shown, c.format), c.proposed) << c.shown;
 }
 
 TEST(SaveRulesTest, RefusesTheShownFileByAnyName) {

@@ -27,7 +27,13 @@ TEST(ViewGeometryTest, FitsKeepingProportionsCentredOrStretchesByChoice) {
     ViewFit fit;
     ViewRect content;
   } cases[] = {
-      {"wide equation in a 4:3 view", 1800, 100, 640, 480, ViewFit::Best, {0, 222.2222222, 640, 35.5555556}},
+      {"wide equation in a 4:3 view",
+       1800,
+       100,
+       640,
+       480,
+       ViewFit::Best,
+       {0, 222.2222222, 640, 35.5555556}},
       {"circle in a wide window", 100, 100, 1200, 300, ViewFit::Best, {450, 0, 300, 300}},
       {"small drawing grows to the view", 10, 20, 640, 480, ViewFit::Best, {200, 0, 240, 480}},
       {"stretch fills the view", 1800, 100, 640, 480, ViewFit::Stretch, {0, 0, 640, 480}},
@@ -35,8 +41,8 @@ TEST(ViewGeometryTest, FitsKeepingProportionsCentredOrStretchesByChoice) {
   for (const Case& c : cases) {
     ViewGeometry g = geometry(c.doc_w, c.doc_h, c.view_w, c.view_h);
     g.fit = c.fit;
-    expect_rect(view_content_rect(g), c.content.x, c.content.y, c.content.width,
-                c.content.height, c.name);
+    expect_rect(view_content_rect(g), c.content.x, c.content.y, c.content.width, c.content.height,
+                c.name);
     EXPECT_FALSE(view_scrolls(g)) << c.name;
   }
   // Best fit follows the view's size; nothing to show without a document.
@@ -48,7 +54,7 @@ TEST(ViewGeometryTest, FitsKeepingProportionsCentredOrStretchesByChoice) {
 
 TEST(ViewGeometryTest, ZoomKeepsThePointUnderTheAnchorAndScrollsWithinTheDrawing) {
   ViewGeometry g = geometry(400, 300, 400, 300);  // fitted at 100 %
-  view_zoom_to(g, 4, 100, 75);  // about the point a quarter in
+  view_zoom_to(g, 4, 100, 75);                    // about the point a quarter in
   EXPECT_EQ(g.fit, ViewFit::Zoom);
   ViewRect c = view_content_rect(g);
   EXPECT_DOUBLE_EQ(c.width, 1600);
