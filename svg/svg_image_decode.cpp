@@ -191,10 +191,10 @@ SvgStatus svg_png_decode(const uint8_t* bytes, size_t size, uint64_t max_pixels,
   if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return SvgStatus::NoPngSignature;
   PngReader reader;
   png_image& image = reader.image();
-  // 16-bit files without colour-space chunks are sRGB like 8-bit ones, as
-  // every other viewer reads them.
-  image.flags = PNG_IMAGE_FLAG_16BIT_sRGB;
   if (png_image_begin_read_from_memory(&image, bytes, size) == 0) return SvgStatus::Malformed;
+  // 16-bit files without colour-space chunks are sRGB like 8-bit ones, as
+  // other viewers read them (the reader's default takes them as linear).
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   SvgStatus status = check_size(image.width, image.height, max_pixels);
   if (status != SvgStatus::Ok) return status;
   // Bytes in memory order that make native alpha-red-green-blue words.

@@ -40,6 +40,20 @@ const char* const kInputs[] = {
     "<svg><g><g><g><path d='M0 0 L1 1 L2 2 L3 3 L4 4 L5 5 L6 6 L7 7 L8 8 L9 9 L10 10 L11 11 "
     "L12 12 L13 13 L14 14 L15 15 L16 16 L17 17 L18 18 L19 19 L20 20 L21 21 L22 22 L23 23 L24 24'/>"
     "</g></g></g></svg>",
+    // Paint servers, text and images, with references both ways.
+    "<svg xmlns:xlink='http://www.w3.org/1999/xlink'><defs>"
+    "<linearGradient id='lg' gradientTransform='rotate(10)' spreadMethod='reflect'>"
+    "<stop offset='0' stop-color='red'/><stop offset='50%' style='stop-color:blue;"
+    "stop-opacity:.5'/></linearGradient>"
+    "<radialGradient id='rg' xlink:href='#lg' cx='10%' fx='20' color='lime'>"
+    "<stop offset='1' stop-color='currentColor'/></radialGradient>"
+    "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+    "<rect width='5' height='5' fill='url(#rg)'/><use xlink:href='#later'/></pattern></defs>"
+    "<text x='1' y='2' fill='url(#p)'>Hello \n  <tspan fill='red'>big\n world</tspan> again"
+    "<tspan>A<tspan>B</tspan>C</tspan></text>"
+    "<image x='1' width='10' height='10' xlink:href='a.png'/><image width='-1' href='b.png'/>"
+    "<use xlink:href='#p'/><use xlink:href='#t'/><text id='t'>\t copy <tspan>me</tspan></text>"
+    "<rect id='later' fill='url(#lg2)'/><linearGradient id='lg2' xlink:href='#lg'/></svg>",
 };
 
 std::filesystem::path temp_path(const std::string& name) {

@@ -18,12 +18,21 @@ inline std::string dump_length(const SvgLength& length) {
   return text;
 }
 
+// Paint servers by what they hold, not by address, so that two documents
+// parsed from one text dump alike.
 inline std::string dump_paint(const SvgPaint& paint) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d:%d:%06x:%p:%p", static_cast<int>(paint.type),
-                paint.color.is_current_color, paint.color.rgb,
-                static_cast<const void*>(paint.gradient), static_cast<const void*>(paint.pattern));
-  return text;
+  char text[96];
+  std::snprintf(text, sizeof text, "%d:%d:%06x", static_cast<int>(paint.type),
+                paint.color.is_current_color, paint.color.rgb);
+  std::string out = text;
+  if (const SvgGradient* g = paint.gradient) {
+    std::snprintf(text, sizeof text, ":gradient(%d,%zu stops)", g->type, g->stops.size());
+    out += text;
+  }
+  if (const SvgElement* p = paint.pattern) {
+    out += ":pattern(" + p->id.value_or("") + "@" + std::to_string(p->depth) + ")";
+  }
+  return out;
 }
 
 inline std::string dump_style(const SvgStyle& s) {
