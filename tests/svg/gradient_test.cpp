@@ -38,35 +38,34 @@ TEST(Gradient, AttributesDefaultsAndReferences) {
     const char* stops;
   };
   const Case cases[] = {
-      {"<linearGradient id='t'/>", "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1", 1, 0, "" },
-      {"<radialGradient id='t' cx='10' cy='20%'/>", "10/8/0 20/6/1 50/6/0 10/8/0 20/6/1", 1, 0,
-       "" },
+      {"<linearGradient id='t'/>", "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1", 1, 0, ""},
+      {"<radialGradient id='t' cx='10' cy='20%'/>", "10/8/0 20/6/1 50/6/0 10/8/0 20/6/1", 1, 0, ""},
       {"<radialGradient id='t' fx='1' fy='2' r='3mm'/>", "50/6/0 50/6/1 3/4/0 1/8/0 2/8/1", 1, 0,
-       "" },
+       ""},
       {"<linearGradient id='t' x1='1' y1='2' x2='3' y2='4' gradientUnits='userSpaceOnUse' "
        "spreadMethod='repeat'/>",
-       "1/8/0 2/8/1 3/8/0 4/8/1 50/6/1", 0, 1, "" },
+       "1/8/0 2/8/1 3/8/0 4/8/1 50/6/1", 0, 1, ""},
       // A radial gradient naming a linear one takes stops, units, spread and
       // transform, and keeps its own geometry.
       {"<linearGradient id='l' x1='7' spreadMethod='reflect' gradientUnits='userSpaceOnUse'>"
        "<stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
        "<radialGradient id='t' xlink:href='#l'/>",
-       "50/6/0 50/6/1 50/6/0 50/6/0 50/6/1", 0, 2, "[ff0000 0 1][0000ff 1 1]" },
+       "50/6/0 50/6/1 50/6/0 50/6/0 50/6/1", 0, 2, "[ff0000 0 1][0000ff 1 1]"},
       // Of the same type the geometry comes too, and the own stops follow.
       {"<linearGradient id='l' x1='7' y2='3'><stop stop-color='red'/></linearGradient>"
        "<linearGradient id='t' href='#l' y2='9'><stop offset='1' stop-color='lime'/>"
        "</linearGradient>",
-       "7/8/0 0/6/1 100/6/0 9/8/1 50/6/1", 1, 0, "[ff0000 0 1][00ff00 1 1]" },
+       "7/8/0 0/6/1 100/6/0 9/8/1 50/6/1", 1, 0, "[ff0000 0 1][00ff00 1 1]"},
       // A radial reference's focus is never taken.
       {"<radialGradient id='r' cx='1' fx='5'/><radialGradient id='t' xlink:href='#r'/>",
-       "1/8/0 50/6/1 50/6/0 1/8/0 50/6/1", 1, 0, "" },
+       "1/8/0 50/6/1 50/6/0 1/8/0 50/6/1", 1, 0, ""},
       // Defined later: nothing inherited.
       {"<linearGradient id='t' xlink:href='#l'/><linearGradient id='l' x1='7' "
        "spreadMethod='reflect'><stop/></linearGradient>",
-       "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1", 1, 0, "" },
-      // An unlisted keyword stops the reading: x1 stays at its default.
-      {"<linearGradient id='t' gradientUnits='inches' x1='5'/>",
        "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1", 1, 0, ""},
+      // An unlisted keyword stops the reading: x1 stays at its default.
+      {"<linearGradient id='t' gradientUnits='inches' x1='5'/>", "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1",
+       1, 0, ""},
       {"<linearGradient id='t' spreadMethod='mirror' x1='5'/>", "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1",
        1, 0, ""},
   };
@@ -87,10 +86,10 @@ TEST(Gradient, AttributesDefaultsAndReferences) {
 }
 
 TEST(Gradient, GradientTransformAndCopiedTransform) {
-  ParsedDocument parsed = parse_text(
-      in_svg("<linearGradient id='a' gradientTransform='translate(3 4)'/>"
-             "<linearGradient id='b' xlink:href='#a'/>"
-             "<linearGradient id='c' xlink:href='#a' gradientTransform='scale(2)'/>"));
+  ParsedDocument parsed =
+      parse_text(in_svg("<linearGradient id='a' gradientTransform='translate(3 4)'/>"
+                        "<linearGradient id='b' xlink:href='#a'/>"
+                        "<linearGradient id='c' xlink:href='#a' gradientTransform='scale(2)'/>"));
   EXPECT_EQ(find_id(parsed, "b")->gradient()->transform.e, 3);
   EXPECT_EQ(find_id(parsed, "c")->gradient()->transform.a, 2);
   EXPECT_EQ(find_id(parsed, "c")->gradient()->transform.e, 0);
@@ -111,9 +110,8 @@ TEST(Gradient, Stops) {
       {"<stop stop-color='currentColor'/>", "[0000ff 0 1]"},  // the gradient's colour
   };
   for (const Case& c : cases) {
-    ParsedDocument parsed =
-        parse_text(in_svg(std::string("<linearGradient id='t' color='blue'>") + c.stop +
-                          "</linearGradient>"));
+    ParsedDocument parsed = parse_text(
+        in_svg(std::string("<linearGradient id='t' color='blue'>") + c.stop + "</linearGradient>"));
     EXPECT_EQ(stops(*find_id(parsed, "t")->gradient()), c.expected) << c.stop;
   }
   // currentColor where the gradient sets no colour: black.
@@ -156,17 +154,16 @@ TEST(Gradient, ReferenceCopiesCountAgainstTheCopyLimit) {
   SvgDocument::create(&document);
   document->copy_byte_limit = 64 * 1024;
   std::string text = in_svg(body);
-  EXPECT_EQ(SvgDocument::parse_buffer(*document, text.data(), text.size()),
-            SvgStatus::OutOfMemory);
+  EXPECT_EQ(SvgDocument::parse_buffer(*document, text.data(), text.size()), SvgStatus::OutOfMemory);
   EXPECT_LE(document->copy_bytes, document->copy_byte_limit);
 }
 
 TEST(Pattern, AttributesAndContent) {
-  ParsedDocument parsed = parse_text(in_svg(
-      "<pattern id='p' x='1' y='2' width='30%' height='4' patternUnits='userSpaceOnUse' "
-      "patternContentUnits='objectBoundingBox' patternTransform='scale(3)'>"
-      "<rect id='r'/><circle r='1'/></pattern>"
-      "<pattern id='q'/><pattern id='bad' patternUnits='x' width='5'/>"));
+  ParsedDocument parsed = parse_text(
+      in_svg("<pattern id='p' x='1' y='2' width='30%' height='4' patternUnits='userSpaceOnUse' "
+             "patternContentUnits='objectBoundingBox' patternTransform='scale(3)'>"
+             "<rect id='r'/><circle r='1'/></pattern>"
+             "<pattern id='q'/><pattern id='bad' patternUnits='x' width='5'/>"));
   const SvgElement* p = find_id(parsed, "p");
   const SvgPattern* pattern = SvgElement::pattern(*p);
   ASSERT_NE(pattern, nullptr);
@@ -184,7 +181,10 @@ TEST(Pattern, AttributesAndContent) {
   const SvgPattern* q = SvgElement::pattern(*find_id(parsed, "q"));
   EXPECT_EQ(q->units, 1);
   EXPECT_EQ(q->content_units, 0);
-  EXPECT_EQ(SvgElement::pattern(*find_id(parsed, "bad"))->width.value, 0);  // not read
+  // An unlisted units keyword stops the reading (and the id is not registered).
+  const SvgElement* bad = child(p->parent, 2);
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(SvgElement::pattern(*bad)->width.value, 0);
   EXPECT_EQ(SvgElement::pattern(*find_id(parsed, "r")), nullptr);
 }
 

@@ -47,8 +47,8 @@ inline bool write_png_into(const PngFixture& f, std::vector<uint8_t>* out) {
   }
   png_set_write_fn(png, out, png_append, png_flush);
   png_set_IHDR(png, info, f.width, f.height, f.bit_depth, f.color_type,
-               f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               f.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!f.palette.empty()) {
     png_set_PLTE(png, info, f.palette.data(), static_cast<int>(f.palette.size()));
   }
@@ -211,8 +211,9 @@ inline std::vector<NamedImage> image_fixture_files() {
   rgba.height = 3;
   rgba.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
   for (uint8_t i = 0; i < 9; ++i) {
-    rgba.pixels.insert(rgba.pixels.end(), {static_cast<uint8_t>(i * 20), static_cast<uint8_t>(200 - i * 10),
-                                           static_cast<uint8_t>(i * 5), static_cast<uint8_t>(255 - i * 25)});
+    rgba.pixels.insert(rgba.pixels.end(),
+                       {static_cast<uint8_t>(i * 20), static_cast<uint8_t>(200 - i * 10),
+                        static_cast<uint8_t>(i * 5), static_cast<uint8_t>(255 - i * 25)});
   }
   files.push_back({"rgba.png", write_png(rgba)});
   rgba.interlaced = true;

@@ -43,7 +43,8 @@ bool close_enough(uint32_t got, uint32_t want, int tolerance) {
 
 TEST(ImageDecode, PixelsArePremultipliedWords) {
   std::vector<uint32_t> rgba;
-  for (uint32_t i = 0; i < 9; ++i) rgba.push_back(premultiplied(255 - i * 25, i * 20, 200 - i * 10, i * 5));
+  for (uint32_t i = 0; i < 9; ++i)
+    rgba.push_back(premultiplied(255 - i * 25, i * 20, 200 - i * 10, i * 5));
   struct Case {
     const char* name;
     uint32_t width;
@@ -53,7 +54,9 @@ TEST(ImageDecode, PixelsArePremultipliedWords) {
   };
   const Case cases[] = {
       {"palette.png", 2, 1, {0x80800000, 0xff0000ff}, 0},
-      {"grey1.png", 8, 1,
+      {"grey1.png",
+       8,
+       1,
        {0xffffffff, 0xff000000, 0xffffffff, 0xffffffff, 0xff000000, 0xff000000, 0xff000000,
         0xff000000},
        0},
@@ -131,8 +134,7 @@ TEST(ImageDecode, DamagedAndHugeFilesGiveAStatus) {
   // Within the side limit but past the pixel budget: refused before decoding.
   SvgImagePixels pixels;
   EXPECT_EQ(svg_image_decode_bytes(png.data(), png.size(), 8, &pixels), SvgStatus::OutOfMemory);
-  EXPECT_EQ(svg_image_decode_bytes(jpeg.data(), jpeg.size(), 255, &pixels),
-            SvgStatus::OutOfMemory);
+  EXPECT_EQ(svg_image_decode_bytes(jpeg.data(), jpeg.size(), 255, &pixels), SvgStatus::OutOfMemory);
 }
 
 // A folder with the fixtures, removed at the end.
@@ -144,20 +146,23 @@ class ImageFolder : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "doc" / "sub");
-    for (const NamedImage& file : image_fixture_files()) write(root_ / "doc" / file.name, file.bytes);
+    for (const NamedImage& file : image_fixture_files())
+      write(root_ / "doc" / file.name, file.bytes);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
   static void write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
   static void write(const std::filesystem::path& path, const std::string& text) {
     write(path, std::vector<uint8_t>(text.begin(), text.end()));
   }
 
   // Parses `body` as the document root/doc/name.svg.
-  std::unique_ptr<SvgDocument> document(const std::string& body, const std::string& name = "a.svg") {
+  std::unique_ptr<SvgDocument> document(const std::string& body,
+                                        const std::string& name = "a.svg") {
     std::filesystem::path path = root_ / "doc" / name;
     write(path, "<svg xmlns:xlink='http://www.w3.org/1999/xlink'>" + body + "</svg>");
     std::unique_ptr<SvgDocument> doc;
@@ -196,8 +201,8 @@ TEST_F(ImageFolder, ReferencesResolveInsideTheDocumentFolderOnly) {
       {"file:///etc/passwd", SvgStatus::NoSuchFile},
   };
   for (const Case& c : cases) {
-    auto doc = document(std::string("<image id='i' width='1' height='1' xlink:href='") + c.href +
-                        "'/>");
+    auto doc =
+        document(std::string("<image id='i' width='1' height='1' xlink:href='") + c.href + "'/>");
     const SvgElement* image = SvgIdTable::find(doc->ids, "i");
     ASSERT_NE(image, nullptr) << c.href;
     std::shared_ptr<const SvgImagePixels> pixels;
