@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,6 +136,27 @@ TEST(ImageDecode, DamagedAndHugeFilesGiveAStatus) {
   SvgImagePixels pixels;
   EXPECT_EQ(svg_image_decode_bytes(png.data(), png.size(), 8, &pixels), SvgStatus::OutOfMemory);
   EXPECT_EQ(svg_image_decode_bytes(jpeg.data(), jpeg.size(), 255, &pixels), SvgStatus::OutOfMemory);
+}
+
+// With PLOTMIRA_WRITE_IMAGE_SEEDS=<folder> set, writes the fixtures there as
+// seeds for the image decoder fuzz target (fuzz/corpus/fuzz_image).
+TEST(ImageFixtures, WriteFuzzSeeds) {
+  const char* folder = std::getenv("PLOTMIRA_WRITE_IMAGE_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "PLOTMIRA_WRITE_IMAGE_SEEDS not set";
+  std::vector<NamedImage> files = image_fixture_files();
+  NamedImage cut_png = files[0];
+  cut_png.name = "truncated.png";
+  cut_png.bytes.resize(cut_png.bytes.size() / 2);
+  NamedImage cut_jpeg = files.back();
+  cut_jpeg.name = "truncated.jpg";
+  cut_jpeg.bytes.resize(cut_jpeg.bytes.size() / 2);
+  files.push_back(cut_png);
+  files.push_back(cut_jpeg);
+  for (const NamedImage& file : files) {
+    std::ofstream out(std::filesystem::path(folder) / file.name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.bytes.data()),
+              static_cast<std::streamsize>(file.bytes.size()));
+  }
 }
 
 // A folder with the fixtures, removed at the end.
