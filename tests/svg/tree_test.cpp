@@ -463,6 +463,10 @@ uint64_t owned_bytes(const SvgElement& root) {
     }
     if (e->style.font_family) bytes += e->style.font_family->size();
     bytes += e->style.dash_array.size() * sizeof(double);
+    if (const SvgTextChunk* chunk = e->text_chunk()) bytes += chunk->text.size();
+    if (const SvgGradient* gradient = e->gradient()) {
+      bytes += gradient->stops.size() * sizeof(SvgGradientStop);
+    }
     if (e->group()) {
       for (const auto& ch : e->group()->children) work.push_back(ch.get());
     }
@@ -478,10 +482,14 @@ TEST(Limits, CopiesOfLargeDataStopAtTheCopyLimit) {
   for (int i = 0; i < 4000; ++i) long_path += " L1 2";
   std::string long_dashes;
   for (int i = 0; i < 4000; ++i) long_dashes += "1 2 ";
+  std::string many_stops;
+  for (int i = 0; i < 2000; ++i) many_stops += "<stop/>";
   const std::string targets[] = {
       "<path id='u0' d='" + long_path + "'/>",
       "<rect id='u0' font-family='" + std::string(40000, 'F') + "'/>",
       "<rect id='u0' stroke-dasharray='" + long_dashes + "'/>",
+      "<text id='u0'>" + std::string(40000, 'T') + "</text>",
+      "<linearGradient id='u0'>" + many_stops + "</linearGradient>",
   };
   for (const std::string& target : targets) {
     SCOPED_TRACE(target.substr(0, 30));
