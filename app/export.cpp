@@ -157,7 +157,7 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
 
   cairo_t* const previous_target = data.target;
   data.target = cr.get();
-  result.render = render_document(data);
+  result.render = options.render ? options.render(data) : render_document(data);
   data.target = previous_target;
   data.export_target = nullptr;
 

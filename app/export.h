@@ -33,6 +33,9 @@ struct ExportOptions {
   // Write nothing when the renderer fails outright (unreadable, malformed, not
   // drawable). The window saves an empty page instead; the converter does not.
   bool require_drawing = false;
+  // Draws the page instead of render_document, with data.target set: a
+  // recorded drawing, or several pages (it shows every page but the last).
+  std::function<RenderStatus(RendererData& data)> render;
 };
 
 struct ExportResult {

@@ -20,7 +20,7 @@ struct ArgsCase {
   bool ok;
   ConvertMode mode = ConvertMode::Single;
   std::optional<ExportFormat> format = std::nullopt;
-  int width = 640, height = 480;
+  std::string error = "";  // a part of the message for a usage error
 };
 
 TEST(ConvertArgs, ParseTable) {
@@ -31,30 +31,41 @@ TEST(ConvertArgs, ParseTable) {
       {{"in.wmf", "OUT.Png"}, true, M::Single, F::Png},
       {{"in.wmf", "dir.d/out.eps"}, true, M::Single, F::Eps},
       {{"-f", "svg", "in.wmf", "out.bin"}, true, M::Single, F::Svg},
-      {{"-f", "PDF", "in.wmf", "out.png"}, true, M::Single, F::Pdf},
-      {{"-s", "100x50", "in.wmf", "out.png"}, true, M::Single, F::Png, 100, 50},
-      {{"-s", "32767X1", "in.wmf", "out.png"}, true, M::Single, F::Png, 32767, 1},
+      {{"--format=PDF", "in.wmf", "out.png"}, true, M::Single, F::Pdf},
+      {{"-s", "100x50", "in.wmf", "out.png"}, true, M::Single, F::Png},
+      {{"-s", "32767X1", "--keep-aspect", "in.wmf", "out.png"}, true, M::Single, F::Png},
+      {{"-w", "100", "-h", "50", "--stretch", "in", "out.png"}, true, M::Single, F::Png},
+      {{"--width=7", "--zoom", "1"}, false, M::Single, std::nullopt, "-z"},
+      {{"-z", "0.5", "-d", "300", "in", "out.png"}, true, M::Single, F::Png},
+      {{"--trim", "in", "out.png"}, true, M::Single, F::Png},
+      {{"--trim", "2.5", "in", "out.png"}, true, M::Single, F::Png},
+      {{"--trim=0", "in", "out.png"}, true, M::Single, F::Png},
       {{"-f", "png", "in.wmf", "-"}, true, M::Single, F::Png},
+      {{"-", "out.svg"}, true, M::Single, F::Svg},
       {{"--keep-aspect", "-b", "red", "in", "o.svg"}, true, M::Single, F::Svg},
       {{"--", "-in", "out.pdf"}, true, M::Single, F::Pdf},
       {{"-f", "pdf", "-o", "dir", "a", "b"}, true, M::Batch, F::Pdf},
-      {{"-o", "dir", "-f", "png", "-j", "3", "-q", "-s", "9x9", "a"}, true, M::Batch, F::Png, 9, 9},
+      {{"-o", "dir", "-f", "png", "-j", "3", "-q", "-s", "9x9", "a"}, true, M::Batch, F::Png},
+      {{"--pages", "all.pdf", "a", "-", "b"}, true, M::Pages, F::Pdf},
+      {{"-f", "pdf", "--pages", "-", "a"}, true, M::Pages, F::Pdf},
       {{"--kind", "a", "b"}, true, M::Kind},
       {{"--kind", "-q", "a"}, true, M::Kind},
       {{"--help", "-z"}, true, M::Help},
-      {{"-h"}, true, M::Help},
+      {{"-?"}, true, M::Help},
       {{"a", "--version"}, true, M::Version},
-      // Usage errors.
-      {{}, false},
+      // Usage errors, each naming what is wrong.
+      {{}, false, M::Single, std::nullopt, "INPUT and OUTPUT"},
       {{"in.wmf"}, false},
       {{"a", "b.pdf", "c"}, false},
-      {{"in.wmf", "out"}, false},
+      {{"in.wmf", "out"}, false, M::Single, std::nullopt, "format"},
       {{"in.wmf", "out.jpg"}, false},
-      {{"in.wmf", "-"}, false},
+      {{"in.wmf", "-"}, false, M::Single, std::nullopt, "-f"},
       {{"-f", "gif", "in", "out.pdf"}, false},
       {{"-f"}, false},
-      {{"-x", "in", "out.pdf"}, false},
-      {{"-s", "0x480", "in", "out.pdf"}, false},
+      {{"-h"}, false, M::Single, std::nullopt, "-h needs a value"},
+      {{"-x", "in", "out.pdf"}, false, M::Single, std::nullopt, "unknown option -x"},
+      {{"--keep-aspect=1", "in", "out.pdf"}, false},
+      {{"-s", "0x480", "in", "out.pdf"}, false, M::Single, std::nullopt, "-s"},
       {{"-s", "640x0", "in", "out.pdf"}, false},
       {{"-s", "-640x480", "in", "out.pdf"}, false},
       {{"-s", "+640x480", "in", "out.pdf"}, false},
@@ -65,13 +76,33 @@ TEST(ConvertArgs, ParseTable) {
       {{"-s", "99999999999x1", "in", "out.pdf"}, false},
       {{"-s", "10x10x10", "in", "out.pdf"}, false},
       {{"-s", " 10x10", "in", "out.pdf"}, false},
+      {{"-w", "0", "in", "out.pdf"}, false, M::Single, std::nullopt, "-w"},
+      {{"-h", "32768", "in", "out.pdf"}, false, M::Single, std::nullopt, "-h"},
+      {{"-w", "ten", "in", "out.pdf"}, false, M::Single, std::nullopt, "-w"},
+      {{"-w", "1.5", "in", "out.pdf"}, false, M::Single, std::nullopt, "-w"},
+      {{"-z", "0", "in", "out.pdf"}, false, M::Single, std::nullopt, "-z"},
+      {{"-z", "-2", "in", "out.pdf"}, false, M::Single, std::nullopt, "-z"},
+      {{"-z", "nan", "in", "out.pdf"}, false, M::Single, std::nullopt, "-z"},
+      {{"-d", "0", "in", "out.png"}, false, M::Single, std::nullopt, "-d"},
+      {{"-d", "96", "in", "out.pdf"}, false, M::Single, std::nullopt, "-d"},
+      {{"-s", "9x9", "-w", "9", "in", "out.png"}, false, M::Single, std::nullopt, "-s"},
+      {{"-z", "2", "-h", "9", "in", "out.png"}, false, M::Single, std::nullopt, "-z"},
+      {{"--stretch", "-w", "9", "in", "out.png"}, false, M::Single, std::nullopt, "--stretch"},
+      {{"--stretch", "--keep-aspect", "-w", "9", "-h", "9", "in", "out.png"}, false},
+      {{"--trim", "-1", "in", "out.png"}, false},
       {{"-j", "2", "in", "out.pdf"}, false},
       {{"-o", "dir", "a"}, false},
       {{"-f", "pdf", "-o", "dir"}, false},
       {{"-f", "pdf", "-o", "dir", "-j", "0", "a"}, false},
       {{"-f", "pdf", "-o", "dir", "-j", "x", "a"}, false},
+      {{"-f", "pdf", "-o", "dir", "a", "-"}, false, M::Single, std::nullopt, "batch mode"},
+      {{"--pages", "x.pdf", "-o", "dir", "a"}, false, M::Single, std::nullopt, "-o"},
+      {{"--pages", "x.pdf", "-f", "png", "a"}, false, M::Single, std::nullopt, "PDF"},
+      {{"--pages", "x.pdf"}, false},
+      {{"--pages", "x.pdf", "-", "-"}, false, M::Single, std::nullopt, "once"},
       {{"--kind"}, false},
       {{"--kind", "-f", "pdf", "a"}, false},
+      {{"--kind", "--trim", "a"}, false},
       {{"-b", "nocolour", "in", "out.png"}, false},
       {{"-b", "#12345", "in", "out.png"}, false},
       {{"-b", "#gg0000", "in", "out.png"}, false},
@@ -85,26 +116,45 @@ TEST(ConvertArgs, ParseTable) {
     ASSERT_EQ(parsed.ok, c.ok) << parsed.error;
     if (!c.ok) {
       EXPECT_FALSE(parsed.error.empty());
+      EXPECT_NE(parsed.error.find(c.error), std::string::npos) << parsed.error;
       continue;
     }
     EXPECT_EQ(parsed.options.mode, c.mode);
-    if (c.mode == M::Single || c.mode == M::Batch) {
+    if (c.mode == M::Single || c.mode == M::Batch || c.mode == M::Pages) {
       EXPECT_EQ(parsed.options.format, c.format);
-      EXPECT_EQ(parsed.options.width, c.width);
-      EXPECT_EQ(parsed.options.height, c.height);
     }
   }
 }
 
+TEST(ConvertArgs, SizeOptionsLandInTheirFields) {
+  const ConvertArgs parsed = convert_parse_args(
+      {"-w", "120", "-h", "80", "--stretch", "-d", "150", "--trim", "3", "in", "out.png"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const ConvertSizeOptions& size = parsed.options.size;
+  EXPECT_EQ(size.width, 120);
+  EXPECT_EQ(size.height, 80);
+  EXPECT_TRUE(size.stretch);
+  EXPECT_EQ(size.dpi, 150.0);
+  EXPECT_EQ(size.trim, 3.0);
+  EXPECT_EQ(parsed.options.inputs, std::vector<std::string>{"in"});
+
+  const ConvertArgs exact = convert_parse_args({"-s", "30x20", "--trim", "in", "out.pdf"});
+  ASSERT_TRUE(exact.ok) << exact.error;
+  EXPECT_EQ(exact.options.size.exact_width, 30);
+  EXPECT_EQ(exact.options.size.exact_height, 20);
+  EXPECT_EQ(exact.options.size.trim, 0.0);
+  EXPECT_EQ(exact.options.inputs, std::vector<std::string>{"in"});
+}
+
 TEST(ConvertArgs, OperandsAndFlagsLandInTheirFields) {
   const ConvertArgs batch = convert_parse_args(
-      {"-f", "png", "-j", "3", "-q", "--keep-aspect", "-o", "out", "a.wmf", "-", "b.wmf"});
+      {"-f", "png", "-j", "3", "-q", "--keep-aspect", "-o", "out", "a.wmf", "b.wmf"});
   ASSERT_TRUE(batch.ok) << batch.error;
   EXPECT_EQ(batch.options.output_dir, "out");
   EXPECT_EQ(batch.options.jobs, 3u);
   EXPECT_TRUE(batch.options.quiet);
-  EXPECT_TRUE(batch.options.keep_aspect);
-  EXPECT_EQ(batch.options.inputs, (std::vector<std::string>{"a.wmf", "-", "b.wmf"}));
+  EXPECT_TRUE(batch.options.size.keep_aspect);
+  EXPECT_EQ(batch.options.inputs, (std::vector<std::string>{"a.wmf", "b.wmf"}));
 
   const ConvertArgs single = convert_parse_args({"--", "-a.wmf", "-b.pdf"});
   ASSERT_TRUE(single.ok) << single.error;
@@ -262,9 +312,9 @@ TEST_F(ConvertRun, BatchOutputDirectoryThatCannotBeUsedFails) {
 // ---------------------------------------------------------------------------
 // Drawn end to end: these need the WMF renderer.
 
-// A 200 x 100 drawing with its left half red.
+// A 200 x 100 point drawing with its left half red.
 std::string half_red_wmf() {
-  WmfFixture wmf(200, 100);
+  WmfFixture wmf(200, 100, 72);
   wmf.solid_brush(0x0000FF);
   wmf.rectangle(0, 0, 100, 100);
   return wmf.bytes();
@@ -299,7 +349,7 @@ TEST(ConvertWmf, DrawsStretchedFittedAndOnABackground) {
     std::uint32_t right_half;  // ARGB of the undrawn half
   };
   const Case cases[] = {
-      {{}, 640, 480, 0},
+      {{}, 267, 133, 0},  // 200 x 100 points at 96 pixels per inch
       {{"-s", "60x60"}, 60, 60, 0},
       {{"-s", "60x60", "--keep-aspect"}, 60, 30, 0},
       {{"-s", "60x60", "-b", "blue"}, 60, 60, 0xFF0000FF},

@@ -8,7 +8,8 @@
 class WmfFixture {
  public:
   // Placeable box (0, 0) to (width, height), with a matching window extent.
-  WmfFixture(std::int16_t width, std::int16_t height) : width_(width), height_(height) {
+  WmfFixture(std::int16_t width, std::int16_t height, std::uint16_t units_per_inch = 1440)
+      : width_(width), height_(height), units_per_inch_(units_per_inch) {
     record(0x020B, {0, 0});           // SETWINDOWORG y, x
     record(0x020C, {height, width});  // SETWINDOWEXT y, x
   }
@@ -37,8 +38,12 @@ class WmfFixture {
     put16(body, 0);
     std::string out;
     put32(out, 0x9AC6CDD7u);
-    const std::uint16_t words[] = {
-        0, 0, 0, static_cast<std::uint16_t>(width_), static_cast<std::uint16_t>(height_), 1440};
+    const std::uint16_t words[] = {0,
+                                   0,
+                                   0,
+                                   static_cast<std::uint16_t>(width_),
+                                   static_cast<std::uint16_t>(height_),
+                                   units_per_inch_};
     std::uint16_t checksum = 0xCDD7 ^ 0x9AC6;
     for (std::uint16_t w : words) {
       put16(out, w);
@@ -69,5 +74,6 @@ class WmfFixture {
   }
 
   std::int16_t width_, height_;
+  std::uint16_t units_per_inch_;
   std::string records_;
 };
