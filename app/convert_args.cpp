@@ -59,11 +59,11 @@ struct OptionSpec {
   bool takes_value;
 };
 constexpr OptionSpec kOptions[] = {
-    {"-f", "--format", true},       {"-w", "--width", true},      {"-h", "--height", true},
-    {"-z", "--zoom", true},         {"-d", "--dpi", true},        {"-s", "--size", true},
-    {"-b", "--background", true},   {"-o", "--output-dir", true}, {"-j", "--jobs", true},
-    {"--pages", "", true},          {"-q", "--quiet", false},     {"--keep-aspect", "", false},
-    {"--stretch", "", false},       {"--kind", "", false},        {"--trim", "", false},
+    {"-f", "--format", true},     {"-w", "--width", true},      {"-h", "--height", true},
+    {"-z", "--zoom", true},       {"-d", "--dpi", true},        {"-s", "--size", true},
+    {"-b", "--background", true}, {"-o", "--output-dir", true}, {"-j", "--jobs", true},
+    {"--pages", "", true},        {"-q", "--quiet", false},     {"--keep-aspect", "", false},
+    {"--stretch", "", false},     {"--kind", "", false},        {"--trim", "", false},
 };
 
 const OptionSpec* find_option(std::string_view word) {

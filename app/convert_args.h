@@ -14,14 +14,14 @@ enum class ConvertMode { Single, Batch, Pages, Kind, Help, Version };
 
 // How big the output is. Without any of these it is the document's own size.
 struct ConvertSizeOptions {
-  std::optional<int> width;   // -w: output width; the height follows unless -h
-  std::optional<int> height;  // -h
+  std::optional<int> width;    // -w: output width; the height follows unless -h
+  std::optional<int> height;   // -h
   std::optional<double> zoom;  // -z: a factor on the natural size
   std::optional<double> dpi;   // -d: PNG pixels per inch (kConvertDefaultDpi when absent)
   std::optional<int> exact_width, exact_height;  // -s WIDTHxHEIGHT: stretched to exactly that
-  bool keep_aspect = false;  // with -s: fitted inside it instead
-  bool stretch = false;      // with -w and -h: stretched to exactly that
-  std::optional<double> trim;  // --trim: the page is the ink box plus this margin
+  bool keep_aspect = false;                      // with -s: fitted inside it instead
+  bool stretch = false;                          // with -w and -h: stretched to exactly that
+  std::optional<double> trim;                    // --trim: the page is the ink box plus this margin
 };
 
 inline constexpr double kConvertDefaultDpi = 96;

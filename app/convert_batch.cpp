@@ -119,7 +119,8 @@ std::vector<Job> plan_jobs(const ConvertOptions& options) {
     } else if (output_id && input_files.count(*output_id) != 0) {
       job.refusal = input + ": not converted (its output " + job.output + " is another input)";
     } else if (!claimed.insert(key).second) {
-      job.refusal = input + ": not converted (" + job.output + " is the output of an earlier input)";
+      job.refusal =
+          input + ": not converted (" + job.output + " is the output of an earlier input)";
     }
     if (!job.refusal.empty()) job.refusal = convert_prefixed(job.refusal);
     jobs.push_back(job);

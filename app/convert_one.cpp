@@ -17,7 +17,10 @@ constexpr double kDefaultWidth = 640;
 constexpr double kDefaultHeight = 480;
 constexpr double kPointsPerInch = 72;
 constexpr double kCssPixelsPerInch = 96;
-constexpr double kDr2dUnit = 1024;  // the model's fixed-point units per drawing unit
+constexpr double kDr2dUnit = 1024;
+// The most pixels a PNG gets from a document's own size (8192 x 8192).
+constexpr double kNaturalPixelBudget =
+    8192.0 * 8192.0;  // the model's fixed-point units per drawing unit
 
 bool usable(double width, double height) {
   return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
@@ -100,9 +103,9 @@ ConversionReport trim_to_ink(const ConvertSizeOptions& options, PreparedDrawing&
   const double page_h = std::ceil(bottom - top + 2 * margin);
   if (page_w > kExportMaxSide || page_h > kExportMaxSide) {
     report.outcome = Outcome::UsageError;
-    report.message = prefixed(prepared.input + ": the trimmed page would be " +
-                              size_text(page_w, page_h) + "; --trim sizes are 1 to " +
-                              std::to_string(kExportMaxSide));
+    report.message =
+        prefixed(prepared.input + ": the trimmed page would be " + size_text(page_w, page_h) +
+                 "; --trim sizes are 1 to " + std::to_string(kExportMaxSide));
     return report;
   }
   prepared.page_width = static_cast<int>(page_w);
@@ -185,13 +188,23 @@ PageSize convert_page_size(const ConvertSizeOptions& o, ExportFormat format,
                    "; sizes are 1 to " + std::to_string(kExportMaxSide);
       return page;
     }
-    page.warning = "its size " + size_text(w, h) + " is beyond " +
-                   std::to_string(kExportMaxSide) + "; scaled down to fit";
+    page.warning = "its size " + size_text(w, h) + " is beyond " + std::to_string(kExportMaxSide) +
+                   "; scaled down to fit";
     fit_inside(w, h, limit, limit, w, h);
   }
+  // A small file must not claim gigabytes of pixels by its header alone;
+  // an image that large is made only when asked for by size.
+  if (option == nullptr && format == ExportFormat::Png && w * h > kNaturalPixelBudget) {
+    const double scale = std::sqrt(kNaturalPixelBudget / (w * h));
+    page.warning = "its size " + size_text(w, h) + " pixels is beyond " +
+                   std::to_string(std::lround(kNaturalPixelBudget / 1e6)) +
+                   " megapixels; scaled down (use -w or -h for more)";
+    w *= scale;
+    h *= scale;
+  }
   // -z and -d scale both sides: one that vanishes is theirs to answer for.
-  const bool scaled = option != nullptr && (std::string_view(option) == "-z" ||
-                                            std::string_view(option) == "-d");
+  const bool scaled =
+      option != nullptr && (std::string_view(option) == "-z" || std::string_view(option) == "-d");
   if (scaled && (w < 0.5 || h < 0.5)) {
     page.error = "the output would be " + size_text(w, h) + " with " + option +
                  "; sizes are 1 to " + std::to_string(kExportMaxSide);
@@ -253,8 +266,8 @@ RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data) {
   return prepared.recorded;
 }
 
-ConversionReport convert_export_report(const PreparedDrawing& prepared,
-                                       const ExportResult& result, const std::string& written_to) {
+ConversionReport convert_export_report(const PreparedDrawing& prepared, const ExportResult& result,
+                                       const std::string& written_to) {
   ConversionReport report;
   const std::string shown = prepared.input == "-" ? "standard input" : prepared.input;
   const DocumentKind kind = prepared.data.kind;
@@ -281,9 +294,9 @@ ConversionReport convert_export_report(const PreparedDrawing& prepared,
   }
   if (result.render == RenderStatus::Partial) {
     report.outcome = Outcome::Warned;
-    report.message = prefixed("warning: " + shown + ": " +
-                              std::string(render_status_name(result.render)) + "; wrote " +
-                              written_to);
+    report.message =
+        prefixed("warning: " + shown + ": " + std::string(render_status_name(result.render)) +
+                 "; wrote " + written_to);
     return report;
   }
   report.outcome = Outcome::Written;

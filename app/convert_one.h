@@ -70,8 +70,8 @@ ConversionReport convert_prepare(const ConvertOptions& options, ExportFormat for
 RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data);
 
 // The report for an export that ran: failed, incomplete or written.
-ConversionReport convert_export_report(const PreparedDrawing& prepared,
-                                       const ExportResult& result, const std::string& written_to);
+ConversionReport convert_export_report(const PreparedDrawing& prepared, const ExportResult& result,
+                                       const std::string& written_to);
 
 // Writes an export to `output`, or to `stream_out` when it is set; the
 // stream receives the bytes only when they are complete.

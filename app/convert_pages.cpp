@@ -33,8 +33,7 @@ int convert_pages(const ConvertOptions& options, ConvertIo& io) {
   int status = 0;
   for (const std::string& input : options.inputs) {
     auto prepared = std::make_unique<PreparedDrawing>();
-    const ConversionReport report =
-        convert_prepare(options, ExportFormat::Pdf, input, *prepared);
+    const ConversionReport report = convert_prepare(options, ExportFormat::Pdf, input, *prepared);
     if (!report.message.empty()) io.err << report.message << '\n';
     if (report.outcome == Outcome::UsageError) status = 2;
     if (report.outcome == Outcome::Failed && status == 0) status = 1;

@@ -124,8 +124,9 @@ class ConvertFiles : public ::testing::Test {
   // 10 x 1000 points.
   std::string wmf_tall = dir.write("tall.wmf", wmf_with_box(10, 1000, 72, 0, 0, 5, 5));
   std::string dr2d = dir.write("a.dr2d", dr2d_drawing(400, 300));
-  std::string svg = dir.write("a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100' "
-                                       "height='50'><rect width='50' height='50'/></svg>");
+  std::string svg = dir.write("a.svg",
+                              "<svg xmlns='http://www.w3.org/2000/svg' width='100' "
+                              "height='50'><rect width='50' height='50'/></svg>");
 };
 
 TEST_F(ConvertFiles, SizeRules) {
@@ -219,6 +220,30 @@ TEST_F(ConvertFiles, SizesOutOfRange) {
   EXPECT_EQ(written_size(dir.file("huge.pdf"), ExportFormat::Pdf), (Size{32767, 102}));
 }
 
+// Absurd natural sizes without size options: within every side's limit, and
+// a PNG within a pixel budget, whatever the header claims; on request the
+// user gets the size asked for.
+TEST(ConvertPageSize, AbsurdNaturalSizesAreBounded) {
+  const NaturalSize square{2000 * 72.0, 2000 * 72.0, true};  // 2000 inches a side
+  const PageSize png = convert_page_size({}, ExportFormat::Png, square);
+  EXPECT_EQ(png.width, 8192);
+  EXPECT_EQ(png.height, 8192);
+  EXPECT_NE(png.warning.find("megapixels"), std::string::npos);
+  const PageSize pdf = convert_page_size({}, ExportFormat::Pdf, square);
+  EXPECT_EQ(pdf.width, 32767);
+  EXPECT_EQ(pdf.height, 32767);
+  ConvertSizeOptions asked;
+  asked.width = 20000;
+  const PageSize wide = convert_page_size(asked, ExportFormat::Png, square);
+  EXPECT_EQ(wide.width, 20000);
+  EXPECT_EQ(wide.height, 20000);
+  EXPECT_EQ(wide.warning, "");
+  // Nothing known: the view's default size.
+  const PageSize unknown = convert_page_size({}, ExportFormat::Png, NaturalSize{});
+  EXPECT_EQ(unknown.width, 640);
+  EXPECT_EQ(unknown.height, 480);
+}
+
 // Feeds `bytes` to the converter's standard input while it runs.
 RunResult convert_from_stdin(const std::vector<std::string>& args, const std::string& bytes) {
   int fds[2];
@@ -228,7 +253,8 @@ RunResult convert_from_stdin(const std::vector<std::string>& args, const std::st
   ::close(fds[0]);
   std::thread writer([&bytes, fd = fds[1]] {
     for (std::size_t at = 0; at < bytes.size();) {
-      const ssize_t n = ::write(fd, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
+      const ssize_t n =
+          ::write(fd, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
       if (n <= 0) break;
       at += static_cast<std::size_t>(n);
     }
@@ -330,7 +356,8 @@ TEST_F(ConvertFiles, TrimToTheInk) {
   // The trimmed image holds the square: red to its edges.
   CairoSurfacePtr image(cairo_image_surface_create_from_png(dir.file("trim.png").c_str()));
   ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
   EXPECT_EQ(pixels[0] & 0xFFFE0000u, 0xFFFE0000u);
 
   // No ink: an error, nothing written.
