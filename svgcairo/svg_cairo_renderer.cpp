@@ -63,6 +63,10 @@ void SvgCairoRenderer::begin(cairo_t* context) {
   first_error_ = cairo_status(context);
 }
 
+void SvgCairoRenderer::finish() {
+  while (states_.size() > 1) pop_state();
+}
+
 bool SvgCairoRenderer::cancelled() const {
   return cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
 }

@@ -62,6 +62,9 @@ class SvgCairoRenderer final : public RenderEngine {
   // Makes `context` the drawing target; the state stack starts again from a
   // root state. The context is not owned.
   void begin(cairo_t* context);
+  // Closes every state still open (an interrupted render), so the context is
+  // back as begin found it.
+  void finish();
   // The first cairo error met on any context the engine drew on (the target,
   // pattern tiles), or CAIRO_STATUS_SUCCESS.
   cairo_status_t cairo_error() const { return first_error_; }
