@@ -78,6 +78,14 @@ struct RenderState {
   // together: the group is pushed when the first child opens.
   bool group_pending = false;
 
+  // A view box mapping waiting for the element's own transformation (which
+  // holds its x, y offset and acts first); the viewport (0, 0, width,
+  // height) in that system clips the content.
+  bool viewbox_pending = false;
+  cairo_matrix_t viewbox_matrix{1, 0, 0, 1, 0, 0};
+  double viewbox_clip_width = 0.0;
+  double viewbox_clip_height = 0.0;
+
   // Tile: the context that was current before the tile's context replaced it.
   cairo_t* saved_context = nullptr;
 };

@@ -144,8 +144,10 @@ void SvgCairoRenderer::add_point_check(double x, double y) {
 
 SvgStatus SvgCairoRenderer::path_move_to(double x, double y) {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   add_point_check(x, y);
   if (skip()) return SvgStatus::Ok;
+  bounds_.add(x, y);
   cairo_move_to(context_, x, y);
   return slot_status();
 }
@@ -154,7 +156,7 @@ SvgStatus SvgCairoRenderer::path_line_to(double x, double y) {
   if (cancelled()) return kSvgCairoCancelled;
   add_point_check(x, y);
   if (skip()) return SvgStatus::Ok;
-  cairo_line_to(context_, x, y);
+  line_to(x, y);
   return slot_status();
 }
 
@@ -165,7 +167,7 @@ SvgStatus SvgCairoRenderer::path_curve_to(double x1, double y1, double x2, doubl
   add_point_check(x2, y2);
   add_point_check(x3, y3);
   if (skip()) return SvgStatus::Ok;
-  cairo_curve_to(context_, x1, y1, x2, y2, x3, y3);
+  curve_to(x1, y1, x2, y2, x3, y3);
   return slot_status();
 }
 
@@ -176,7 +178,7 @@ SvgStatus SvgCairoRenderer::path_quad_to(double x1, double y1, double x, double 
   if (skip()) return SvgStatus::Ok;
   double x0 = 0.0, y0 = 0.0;
   if (cairo_has_current_point(context_)) cairo_get_current_point(context_, &x0, &y0);
-  cairo_curve_to(context_, x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0),
+  curve_to(x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0),
                  x + 2.0 / 3.0 * (x1 - x), y + 2.0 / 3.0 * (y1 - y), x, y);
   return slot_status();
 }
@@ -195,7 +197,7 @@ SvgStatus SvgCairoRenderer::path_arc_to(double rx, double ry, double rotation, i
   rx = std::fabs(rx);
   ry = std::fabs(ry);
   if (!is_finite(rx) || !is_finite(ry) || !is_finite(rotation) || rx == 0.0 || ry == 0.0) {
-    cairo_line_to(context_, x, y);
+    line_to(x, y);
     return slot_status();
   }
   const double theta = std::fmod(rotation, 360.0) * (kPi / 180.0);
@@ -226,7 +228,7 @@ SvgStatus SvgCairoRenderer::path_arc_to(double rx, double ry, double rotation, i
   const double segments_real = std::ceil(std::fabs(delta / (kPi / 2.0 + 0.001)));
   if (!is_finite(rx) || !is_finite(ry) || !is_finite(uc) || !is_finite(wc) || !is_finite(delta) ||
       !(segments_real >= 1.0 && segments_real <= 8.0)) {
-    cairo_line_to(context_, x, y);
+    line_to(x, y);
     return slot_status();
   }
   const int n = static_cast<int>(segments_real);
@@ -242,10 +244,57 @@ SvgStatus SvgCairoRenderer::path_arc_to(double rx, double ry, double rotation, i
     const double p2u = p3u + t * std::sin(b), p2w = p3w - t * std::cos(b);
     // The last point is the exact end point, free of rounding.
     const bool last = i == n - 1;
-    cairo_curve_to(context_, map_x(p1u, p1w), map_y(p1u, p1w), map_x(p2u, p2w), map_y(p2u, p2w),
+    curve_to(map_x(p1u, p1w), map_y(p1u, p1w), map_x(p2u, p2w), map_y(p2u, p2w),
                    last ? x : map_x(p3u, p3w), last ? y : map_y(p3u, p3w));
   }
   return slot_status();
+}
+
+void SvgCairoRenderer::reset_path() {
+  cairo_new_path(context_);
+  path_invalid_ = false;
+  bounds_ = PathBounds{};
+}
+
+void SvgCairoRenderer::line_to(double x, double y) {
+  bounds_.add(x, y);
+  cairo_line_to(context_, x, y);
+}
+
+// The curve's box is that of its end points and of the points where it
+// turns (roots of its derivative), not of its control points.
+void SvgCairoRenderer::curve_to(double x1, double y1, double x2, double y2, double x3, double y3) {
+  double x0 = x3, y0 = y3;
+  if (cairo_has_current_point(context_)) cairo_get_current_point(context_, &x0, &y0);
+  bounds_.add(x0, y0);
+  bounds_.add(x3, y3);
+  auto extrema = [](double p0, double p1, double p2, double p3, double* roots) {
+    const double a = -p0 + 3 * p1 - 3 * p2 + p3, b = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
+    int n = 0;
+    if (std::fabs(a) < 1e-12) {
+      if (std::fabs(b) > 1e-12) roots[n++] = -c / b;
+    } else {
+      const double d = b * b - 4 * a * c;
+      if (d >= 0) {
+        const double r = std::sqrt(d);
+        roots[n++] = (-b + r) / (2 * a);
+        roots[n++] = (-b - r) / (2 * a);
+      }
+    }
+    return n;
+  };
+  auto at = [](double p0, double p1, double p2, double p3, double t) {
+    const double u = 1 - t;
+    return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+  };
+  double roots[4];
+  int n = extrema(x0, x1, x2, x3, roots);
+  n += extrema(y0, y1, y2, y3, roots + n);
+  for (int i = 0; i < n; ++i) {
+    const double t = roots[i];
+    if (t > 0 && t < 1) bounds_.add(at(x0, x1, x2, x3, t), at(y0, y1, y2, y3, t));
+  }
+  cairo_curve_to(context_, x1, y1, x2, y2, x3, y3);
 }
 
 SvgStatus SvgCairoRenderer::path_close() {
@@ -297,7 +346,8 @@ SvgStatus SvgCairoRenderer::transform_concat(double a, double b, double c, doubl
   if (cancelled()) return kSvgCairoCancelled;
   if (top().disabled) return SvgStatus::Ok;
   if (a == 1.0 && b == 0.0 && c == 0.0 && d == 1.0 && e == 0.0 && f == 0.0) {
-    return SvgStatus::Ok;
+    apply_pending_viewbox();
+    return slot_status();
   }
   cairo_matrix_t m;
   cairo_matrix_init(&m, a, b, c, d, e, f);
@@ -308,9 +358,11 @@ SvgStatus SvgCairoRenderer::transform_concat(double a, double b, double c, doubl
   // element as nothing; the context itself is left untouched.
   if (!matrix_usable(m) || !matrix_usable(combined)) {
     top().disabled = true;
+    top().viewbox_pending = false;
     return SvgStatus::Ok;
   }
   cairo_set_matrix(context_, &combined);
+  apply_pending_viewbox();
   return slot_status();
 }
 
@@ -348,17 +400,36 @@ SvgStatus SvgCairoRenderer::viewbox_apply(const SvgViewBox* view_box, const SvgL
     tx -= known ? spare_w * 0.5 * column : spare_w;
     ty -= known ? spare_h * 0.5 * row : spare_h;
   }
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, sx, 0, 0, sy, tx * sx, ty * sy);
-  cairo_matrix_t combined;
-  cairo_get_matrix(context_, &combined);
-  cairo_matrix_multiply(&combined, &m, &combined);
-  if (!matrix_usable(m) || !matrix_usable(combined)) {
-    top().disabled = true;
+  RenderState& s = top();
+  cairo_matrix_init(&s.viewbox_matrix, sx, 0, 0, sy, tx * sx, ty * sy);
+  if (!matrix_usable(s.viewbox_matrix)) {
+    s.disabled = true;
     return SvgStatus::Ok;
   }
-  cairo_set_matrix(context_, &combined);
+  // Applied after the element's transformation, which carries its x, y.
+  s.viewbox_pending = true;
+  s.viewbox_clip_width = w;
+  s.viewbox_clip_height = h;
   return SvgStatus::Ok;
+}
+
+void SvgCairoRenderer::apply_pending_viewbox() {
+  RenderState& s = top();
+  if (!s.viewbox_pending) return;
+  s.viewbox_pending = false;
+  if (s.disabled) return;
+  cairo_matrix_t combined;
+  cairo_get_matrix(context_, &combined);
+  cairo_matrix_multiply(&combined, &s.viewbox_matrix, &combined);
+  if (!matrix_usable(combined)) {
+    s.disabled = true;
+    return;
+  }
+  // Content beyond the viewport is hidden, as for every "svg" and symbol.
+  cairo_new_path(context_);
+  cairo_rectangle(context_, 0, 0, s.viewbox_clip_width, s.viewbox_clip_height);
+  cairo_clip(context_);
+  cairo_set_matrix(context_, &combined);
 }
 
 SvgStatus SvgCairoRenderer::position_resolve(const SvgLength* x, const SvgLength* y, double* out_x,
@@ -373,8 +444,7 @@ SvgStatus SvgCairoRenderer::position_resolve(const SvgLength* x, const SvgLength
 SvgStatus SvgCairoRenderer::draw_line(const SvgLength* x1, const SvgLength* y1,
                                       const SvgLength* x2, const SvgLength* y2) {
   if (cancelled()) return kSvgCairoCancelled;
-  cairo_new_path(context_);
-  path_invalid_ = false;
+  reset_path();
   if (SvgStatus st = path_move_to(measure(x1), measure(y1)); st != SvgStatus::Ok) return st;
   if (SvgStatus st = path_line_to(measure(x2), measure(y2)); st != SvgStatus::Ok) return st;
   return draw_path();
@@ -384,6 +454,7 @@ SvgStatus SvgCairoRenderer::draw_rect(const SvgLength* x, const SvgLength* y,
                                       const SvgLength* width, const SvgLength* height,
                                       const SvgLength* rx, const SvgLength* ry) {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   if (top().disabled) return SvgStatus::Ok;
   const double px = measure(x), py = measure(y), w = measure(width), h = measure(height);
   // A rect without area is not rendered in SVG (a negative size is an error).
@@ -391,8 +462,7 @@ SvgStatus SvgCairoRenderer::draw_rect(const SvgLength* x, const SvgLength* y,
   double rxv = std::max(measure(rx), 0.0), ryv = std::max(measure(ry), 0.0);
   rxv = std::min(rxv, w * 0.5);
   ryv = std::min(ryv, h * 0.5);
-  cairo_new_path(context_);
-  path_invalid_ = false;
+  reset_path();
   if (rxv > 0.0 && ryv > 0.0) {
     path_move_to(px + rxv, py);
     path_line_to(px + w - rxv, py);
@@ -416,12 +486,12 @@ SvgStatus SvgCairoRenderer::draw_rect(const SvgLength* x, const SvgLength* y,
 SvgStatus SvgCairoRenderer::draw_ellipse(const SvgLength* cx, const SvgLength* cy,
                                          const SvgLength* rx, const SvgLength* ry) {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   if (top().disabled) return SvgStatus::Ok;
   const double x = measure(cx), y = measure(cy), rxv = measure(rx), ryv = measure(ry);
   // A zero radius would make the scale below singular; SVG draws nothing.
   if (!(rxv > 0.0 && ryv > 0.0) || !is_finite(x) || !is_finite(y)) return SvgStatus::Ok;
-  cairo_new_path(context_);
-  path_invalid_ = false;
+  reset_path();
   cairo_matrix_t kept;
   cairo_get_matrix(context_, &kept);
   cairo_matrix_t m = kept;
@@ -433,13 +503,15 @@ SvgStatus SvgCairoRenderer::draw_ellipse(const SvgLength* cx, const SvgLength* c
   cairo_arc(context_, 0.0, 0.0, rxv, 0.0, 2.0 * kPi);
   cairo_close_path(context_);
   cairo_set_matrix(context_, &kept);
+  bounds_.add(x - rxv, y - ryv);
+  bounds_.add(x + rxv, y + ryv);
   return draw_path();
 }
 
 SvgStatus SvgCairoRenderer::draw_path() {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   if (!skip()) fill_and_stroke(nullptr);
-  cairo_new_path(context_);
-  path_invalid_ = false;
+  reset_path();
   return slot_status();
 }

@@ -136,12 +136,19 @@ class SvgCairoRenderer final : public RenderEngine {
   SvgStatus push_state(RenderStateKind kind);
   void pop_state();
   void open_pending_group();
+  void apply_pending_viewbox();
   // The status a slot reports after its cairo calls: cairo errors are kept
   // (first one wins) and reported at the end of the render, not to the
   // traversal; running out of memory stops it.
   SvgStatus slot_status();
   bool skip() const { return state().disabled || path_invalid_; }
   void add_point_check(double x, double y);
+  // Path building that keeps the path's box in user space (cairo's own
+  // extents are those of the device box, too large under a rotation or
+  // skew).
+  void reset_path();
+  void line_to(double x, double y);
+  void curve_to(double x1, double y1, double x2, double y2, double x3, double y3);
 
   // Painting (paint servers). A text run is painted like a path: its box
   // stands for the path's extents when a paint server needs them.
@@ -177,6 +184,15 @@ class SvgCairoRenderer final : public RenderEngine {
   // A path command met a coordinate that is not finite: the path is dropped
   // at its draw_path.
   bool path_invalid_ = false;
+  struct PathBounds {
+    double x1 = 1e308, y1 = 1e308, x2 = -1e308, y2 = -1e308;
+    void add(double x, double y) {
+      x1 = x < x1 ? x : x1;
+      y1 = y < y1 ? y : y1;
+      x2 = x > x2 ? x : x2;
+      y2 = y > y2 ? y : y2;
+    }
+  } bounds_;
   std::unordered_set<const SvgElement*> active_patterns_;
   std::unordered_map<std::string, std::string> font_families_;
   std::shared_ptr<const std::string> default_family_;

@@ -30,8 +30,11 @@ void SvgCairoRenderer::object_box(const TextRun* text, double out[4]) const {
     std::copy(text->box, text->box + 4, out);
     return;
   }
-  // The geometry's box: a stroke's width does not count.
-  cairo_path_extents(context_, &out[0], &out[1], &out[2], &out[3]);
+  // The geometry's box in user space: a stroke's width does not count.
+  out[0] = bounds_.x1;
+  out[1] = bounds_.y1;
+  out[2] = bounds_.x2;
+  out[3] = bounds_.y2;
 }
 
 void SvgCairoRenderer::fill_and_stroke(const TextRun* text) {
@@ -127,7 +130,7 @@ bool SvgCairoRenderer::apply_gradient(const SvgGradient& gradient, double alpha,
   cairo_matrix_init_identity(&box_matrix);
   const bool bbox = gradient.units == kSvgUnitsObjectBoundingBox;
   if (bbox) {
-    double box[4];
+    double box[4] = {0, 0, 0, 0};
     object_box(text, box);
     const double w = box[2] - box[0], h = box[3] - box[1];
     // A box without width or height (a horizontal line) cannot carry a
@@ -280,7 +283,11 @@ bool SvgCairoRenderer::apply_pattern(const SvgElement& element, const TextRun* t
 
   ++tile_depth_;
   active_patterns_.insert(&element);
+  const PathBounds kept_bounds = bounds_;
+  const bool kept_invalid = path_invalid_;
   SvgElement::render(*pattern->content, *this);
+  bounds_ = kept_bounds;
+  path_invalid_ = kept_invalid;
   active_patterns_.erase(&element);
   --tile_depth_;
   pop_state();  // destroys the tile's context, the element's is current again

@@ -6,6 +6,7 @@
 #include "svgcairo/svg_cairo_renderer.h"
 
 SvgStatus SvgCairoRenderer::push_state(RenderStateKind kind) {
+  apply_pending_viewbox();
   open_pending_group();
   // The copy shares the family text and the dash list with its parent.
   RenderState next = states_.back();
@@ -15,6 +16,7 @@ SvgStatus SvgCairoRenderer::push_state(RenderStateKind kind) {
   next.group_pending = false;
   next.saved_context = nullptr;
   next.bbox_units = false;
+  next.viewbox_pending = false;
   if (kind != RenderStateKind::Tile) cairo_save(context_);
   states_.push_back(std::move(next));
   return SvgStatus::Ok;

@@ -138,6 +138,7 @@ SvgStatus SvgCairoRenderer::text_measure(std::string_view text, double* advance_
 
 SvgStatus SvgCairoRenderer::draw_text(std::string_view text, double x, double y) {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   if (text.empty() || top().disabled || !font_size_drawable(top().font_size) ||
       !std::isfinite(x) || !std::isfinite(y)) {
     return SvgStatus::Ok;
@@ -164,6 +165,7 @@ SvgStatus SvgCairoRenderer::draw_image(const uint32_t* pixels, unsigned pixel_wi
                                        const SvgLength* y, const SvgLength* width,
                                        const SvgLength* height) {
   if (cancelled()) return kSvgCairoCancelled;
+  apply_pending_viewbox();
   const RenderState& s = top();
   const double alpha = render_state_alpha(s);
   if (pixels == nullptr || s.disabled || alpha <= 0.0 || pixel_width == 0 || pixel_height == 0 ||

@@ -149,6 +149,7 @@ TEST(SvgCairoViewBox, AlignmentsAndMeetOrSlice) {
     box.set_meet_or_slice(k.mode);
     const SvgLength size = EngineCanvas::px(100);
     c.engine.viewbox_apply(&box, &size, &size);
+    c.engine.transform_concat(1, 0, 0, 1, 0, 0);  // the view box acts after it
     cairo_matrix_t m;
     cairo_get_matrix(c.cr.get(), &m);
     EXPECT_DOUBLE_EQ(m.xx, k.xx) << static_cast<int>(k.align);
