@@ -30,7 +30,7 @@ RenderStatus document_size(const RendererData& data, double& width, double& heig
   switch (data.kind) {
     case DocumentKind::Wmf: return wmf_document_size(WmfBytes(*data.bytes), width, height);
     case DocumentKind::Dr2d: return dr2d_document_size(data.path, data.bytes, width, height);
-    case DocumentKind::Svg: return svg_document_size(data.path, width, height);
+    case DocumentKind::Svg: return svg_document_size(data, width, height);
     default: return RenderStatus::NotDrawable;
   }
 }

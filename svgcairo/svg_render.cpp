@@ -3,8 +3,13 @@
 
 #include "svgcairo/svg_render.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "svg/svg_document.h"
 #include "svgcairo/svg_cairo_renderer.h"
@@ -21,10 +26,73 @@ RenderStatus parse_status(SvgStatus status) {
   }
 }
 
-// Parses the document; Ok or Partial leave a root to draw.
-RenderStatus load(const std::string& path, std::unique_ptr<SvgDocument>& document) {
+// An inflated document larger than this is refused: a small gzip file can
+// expand without bound.
+constexpr uint64_t kMaxInflatedBytes = uint64_t{1} << 30;
+
+// Parses loaded bytes, inflating gzip on the way in pieces, so the inflated
+// text is never held whole.
+SvgStatus parse_bytes(SvgDocument& document, const std::vector<uint8_t>& bytes) {
+  const bool gzip = bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+  if (!gzip) return SvgDocument::parse_buffer(document, bytes.data(), bytes.size());
+  z_stream stream{};
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) return SvgStatus::OutOfMemory;
+  std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&stream, inflateEnd);
+  SvgStatus status = SvgDocument::parse_chunk_begin(document);
+  if (status != SvgStatus::Ok) return status;
+  stream.next_in = const_cast<Bytef*>(bytes.data());
+  size_t left = bytes.size();
+  std::vector<unsigned char> out(64 * 1024);
+  uint64_t total = 0;
+  SvgStatus read = SvgStatus::Ok;
+  while (true) {
+    if (stream.avail_in == 0 && left > 0) {
+      const size_t piece = std::min<size_t>(left, 1u << 30);
+      stream.avail_in = static_cast<uInt>(piece);
+      left -= piece;
+    }
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    const size_t produced = out.size() - stream.avail_out;
+    total += produced;
+    if (produced > 0) SvgDocument::parse_chunk(document, out.data(), produced);
+    if (total > kMaxInflatedBytes) {
+      read = SvgStatus::OutOfMemory;
+      break;
+    }
+    if (result == Z_STREAM_END) {
+      // Concatenated gzip members continue the same text.
+      if (stream.avail_in == 0 && left == 0) break;
+      if (inflateReset(&stream) != Z_OK) break;
+      continue;
+    }
+    if (result == Z_BUF_ERROR && stream.avail_in == 0 && left == 0) {
+      read = SvgStatus::Malformed;  // truncated: what arrived is drawn
+      break;
+    }
+    if (result != Z_OK && result != Z_BUF_ERROR) {
+      read = SvgStatus::Malformed;
+      break;
+    }
+  }
+  const SvgStatus parsed = SvgDocument::parse_chunk_end(document);
+  return read != SvgStatus::Ok ? read : parsed;
+}
+
+// Parses the record's document (its loaded bytes, else its path); Ok or
+// Partial leave a root to draw.
+RenderStatus load(const RendererData& data, std::unique_ptr<SvgDocument>& document) {
   if (SvgDocument::create(&document) != SvgStatus::Ok) return RenderStatus::NoMemory;
-  const RenderStatus parsed = parse_status(SvgDocument::parse_file(*document, path));
+  SvgStatus status;
+  if (data.bytes) {
+    status = parse_bytes(*document, *data.bytes);
+    document->base_directory = data.base_directory;
+  } else {
+    status = SvgDocument::parse_file(*document, data.path);
+    if (!data.base_directory.empty()) document->base_directory = data.base_directory;
+  }
+  const RenderStatus parsed = parse_status(status);
   if (document->root == nullptr) {
     return parsed == RenderStatus::Partial || parsed == RenderStatus::Ok
                ? RenderStatus::NotDrawable
@@ -66,7 +134,11 @@ RenderStatus render_svg_file(const std::string& path, RendererData& data) {
   if (render_cancelled(data)) return RenderStatus::Cancelled;
   if (data.target == nullptr) return RenderStatus::CairoError;
   std::unique_ptr<SvgDocument> document;
-  const RenderStatus loaded = load(path, document);
+  RendererData source;
+  source.path = path;
+  source.bytes = path == data.path ? data.bytes : nullptr;
+  source.base_directory = data.base_directory;
+  const RenderStatus loaded = load(source, document);
   if (document == nullptr || document->root == nullptr) return loaded;
 
   double doc_w = 0.0, doc_h = 0.0;
@@ -102,9 +174,15 @@ RenderStatus render_svg_file(const std::string& path, RendererData& data) {
 }
 
 RenderStatus svg_document_size(const std::string& path, double& width, double& height) {
+  RendererData data;
+  data.path = path;
+  return svg_document_size(data, width, height);
+}
+
+RenderStatus svg_document_size(const RendererData& data, double& width, double& height) {
   width = height = 0.0;
   std::unique_ptr<SvgDocument> document;
-  const RenderStatus loaded = load(path, document);
+  const RenderStatus loaded = load(data, document);
   if (document == nullptr || document->root == nullptr) return loaded;
   svg_measure_document(*document, width, height);
   return RenderStatus::Ok;

@@ -13,6 +13,8 @@ RenderStatus render_svg_file(const std::string& path, RendererData& data);
 // The document's size in user units (pixels at 90 dpi), for fitting with the
 // aspect kept.
 RenderStatus svg_document_size(const std::string& path, double& width, double& height);
+// The same from the record's loaded bytes (or its path when it has none).
+RenderStatus svg_document_size(const RendererData& data, double& width, double& height);
 // The size of a parsed document: its width and height; relative ones with a
 // view box take the view box's size or proportions, else refer to 450 x 450.
 void svg_measure_document(const SvgDocument& document, double& width, double& height);
