@@ -149,11 +149,16 @@ RenderStatus render_svg_file(const std::string& path, RendererData& data) {
     return loaded;
   }
 
+  cairo_t* cr = data.target;
+  cairo_matrix_t fit;
+  cairo_get_matrix(cr, &fit);
+  cairo_matrix_scale(&fit, data.width / doc_w, data.height / doc_h);
+  if (!svg_cairo_matrix_usable(fit)) return loaded;  // a scale cairo would refuse
+
   SvgCairoRenderer engine(document.get(), data.cancel);
   engine.set_viewport_size(doc_w, doc_h);
-  cairo_t* cr = data.target;
   cairo_save(cr);
-  cairo_scale(cr, data.width / doc_w, data.height / doc_h);
+  cairo_set_matrix(cr, &fit);
   engine.begin(cr);
   const SvgStatus drawn = SvgDocument::render(*document, engine);
   engine.finish();  // closes whatever an interrupted walk left open
