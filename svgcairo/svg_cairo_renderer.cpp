@@ -178,8 +178,8 @@ SvgStatus SvgCairoRenderer::path_quad_to(double x1, double y1, double x, double 
   if (skip()) return SvgStatus::Ok;
   double x0 = 0.0, y0 = 0.0;
   if (cairo_has_current_point(context_)) cairo_get_current_point(context_, &x0, &y0);
-  curve_to(x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0),
-                 x + 2.0 / 3.0 * (x1 - x), y + 2.0 / 3.0 * (y1 - y), x, y);
+  curve_to(x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0), x + 2.0 / 3.0 * (x1 - x),
+           y + 2.0 / 3.0 * (y1 - y), x, y);
   return slot_status();
 }
 
@@ -245,7 +245,7 @@ SvgStatus SvgCairoRenderer::path_arc_to(double rx, double ry, double rotation, i
     // The last point is the exact end point, free of rounding.
     const bool last = i == n - 1;
     curve_to(map_x(p1u, p1w), map_y(p1u, p1w), map_x(p2u, p2w), map_y(p2u, p2w),
-                   last ? x : map_x(p3u, p3w), last ? y : map_y(p3u, p3w));
+             last ? x : map_x(p3u, p3w), last ? y : map_y(p3u, p3w));
   }
   return slot_status();
 }
@@ -371,6 +371,14 @@ SvgStatus SvgCairoRenderer::viewport_size(const SvgLength* width, const SvgLengt
   const double w = measure(width), h = measure(height);
   s.viewport_width = w > 0.0 ? w : 0.0;
   s.viewport_height = h > 0.0 ? h : 0.0;
+  // The new viewport clips its content once the element's offset is
+  // applied; a view box, if one follows, maps onto it.
+  if (!s.disabled) {
+    cairo_matrix_init_identity(&s.viewbox_matrix);
+    s.viewbox_pending = true;
+    s.viewbox_clip_width = s.viewport_width;
+    s.viewbox_clip_height = s.viewport_height;
+  }
   return SvgStatus::Ok;
 }
 
@@ -381,8 +389,8 @@ SvgStatus SvgCairoRenderer::viewbox_apply(const SvgViewBox* view_box, const SvgL
   const double vx = view_box->x, vy = view_box->y;
   const double vw = view_box->width, vh = view_box->height;
   // A zero or negative view box or viewport disables the element's drawing.
-  if (!(is_finite(vx) && is_finite(vy) && vw > 0.0 && vh > 0.0 && is_finite(vw) && is_finite(vh) && w > 0.0 &&
-        h > 0.0)) {
+  if (!(is_finite(vx) && is_finite(vy) && vw > 0.0 && vh > 0.0 && is_finite(vw) && is_finite(vh) &&
+        w > 0.0 && h > 0.0)) {
     top().disabled = true;
     return SvgStatus::Ok;
   }
@@ -441,8 +449,8 @@ SvgStatus SvgCairoRenderer::position_resolve(const SvgLength* x, const SvgLength
 
 // ---------------------------------------------------------------- shapes
 
-SvgStatus SvgCairoRenderer::draw_line(const SvgLength* x1, const SvgLength* y1,
-                                      const SvgLength* x2, const SvgLength* y2) {
+SvgStatus SvgCairoRenderer::draw_line(const SvgLength* x1, const SvgLength* y1, const SvgLength* x2,
+                                      const SvgLength* y2) {
   if (cancelled()) return kSvgCairoCancelled;
   reset_path();
   if (SvgStatus st = path_move_to(measure(x1), measure(y1)); st != SvgStatus::Ok) return st;
@@ -459,7 +467,10 @@ SvgStatus SvgCairoRenderer::draw_rect(const SvgLength* x, const SvgLength* y,
   const double px = measure(x), py = measure(y), w = measure(width), h = measure(height);
   // A rect without area is not rendered in SVG (a negative size is an error).
   if (!(w > 0.0 && h > 0.0)) return SvgStatus::Ok;
-  double rxv = std::max(measure(rx), 0.0), ryv = std::max(measure(ry), 0.0);
+  // A negative radius is taken as not given: the other radius is used.
+  double rxv = measure(rx), ryv = measure(ry);
+  if (rxv < 0.0) rxv = std::max(ryv, 0.0);
+  if (ryv < 0.0) ryv = rxv;
   rxv = std::min(rxv, w * 0.5);
   ryv = std::min(ryv, h * 0.5);
   reset_path();

@@ -37,7 +37,7 @@ inline constexpr size_t kMaxFontFamilyBytes = 1024;
 
 // What every slot returns once the render is cancelled, so that the
 // traversal stops at the next element it opens.
-inline constexpr SvgStatus kSvgCairoCancelled = SvgStatus::WrongCallOrder;
+inline constexpr SvgStatus kSvgCairoCancelled = SvgStatus::Cancelled;
 
 // A matrix cairo accepts without entering an error state: finite and
 // invertible with some margin.
@@ -51,8 +51,7 @@ class SvgCairoRenderer final : public RenderEngine {
   // `document` may be null for drawing through the slots alone (tests); it
   // must outlive the renderer. `cancel`, when given, stops the drawing: once
   // it is set every slot fails.
-  explicit SvgCairoRenderer(const SvgDocument* document,
-                            const std::atomic<bool>* cancel = nullptr);
+  explicit SvgCairoRenderer(const SvgDocument* document, const std::atomic<bool>* cancel = nullptr);
   ~SvgCairoRenderer() override;
   SvgCairoRenderer(const SvgCairoRenderer&) = delete;
   SvgCairoRenderer& operator=(const SvgCairoRenderer&) = delete;
@@ -161,6 +160,7 @@ class SvgCairoRenderer final : public RenderEngine {
   // Fills and strokes the current path (or the text run) with the state's
   // paints; a translucent element with both is composited as one.
   void fill_and_stroke(const TextRun* text);
+  bool dashes_draw_nothing(const RenderState& s) const;
   void paint_with(const SvgPaint& paint, PaintUse use, double alpha, const TextRun* text);
   // Sets the source; false when the paint draws nothing.
   bool apply_paint(const SvgPaint& paint, double alpha, const TextRun* text);

@@ -7,14 +7,9 @@
 #include "app/cairo_handles.h"
 #include "svg/svg_document.h"
 #include "svg/svg_element.h"
-#include "svgcairo/svg_cairo_renderer.h"
-
-#if __has_include("svg/svg_gradient.h")
 #include "svg/svg_gradient.h"
-#define PLOTMIRA_SVG_PAINT_SERVERS 1
-#else
-#define PLOTMIRA_SVG_PAINT_SERVERS 0
-#endif
+#include "svg/svg_pattern.h"
+#include "svgcairo/svg_cairo_renderer.h"
 
 namespace {
 
@@ -37,11 +32,22 @@ void SvgCairoRenderer::object_box(const TextRun* text, double out[4]) const {
   out[3] = bounds_.y2;
 }
 
+// Dashes whose every "on" length is 0 draw nothing with butt caps (cairo
+// would still draw the joins where such a dash meets a corner).
+bool SvgCairoRenderer::dashes_draw_nothing(const RenderState& s) const {
+  if (s.dashes == nullptr || s.dashes->size() % 2 != 0) return false;
+  if (cairo_get_line_cap(context_) != CAIRO_LINE_CAP_BUTT) return false;
+  for (size_t i = 0; i < s.dashes->size(); i += 2) {
+    if ((*s.dashes)[i] > 0.0) return false;
+  }
+  return true;
+}
+
 void SvgCairoRenderer::fill_and_stroke(const TextRun* text) {
   const RenderState& s = top();
   const bool fill = s.fill_paint.type != SvgPaintType::None;
-  const bool stroke =
-      s.stroke_paint.type != SvgPaintType::None && cairo_get_line_width(context_) > 0.0;
+  const bool stroke = s.stroke_paint.type != SvgPaintType::None &&
+                      cairo_get_line_width(context_) > 0.0 && !dashes_draw_nothing(s);
   if (!fill && !stroke) return;
   const double own = s.opacity;
   if (own <= 0.0 || s.inherited_alpha <= 0.0) return;
@@ -97,8 +103,7 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
 bool SvgCairoRenderer::apply_paint(const SvgPaint& paint, double alpha, const TextRun* text) {
   switch (paint.type) {
     case SvgPaintType::Color: {
-      const SvgColor& color =
-          paint.color.is_current_color != 0 ? top().current_color : paint.color;
+      const SvgColor& color = paint.color.is_current_color != 0 ? top().current_color : paint.color;
       set_color(context_, color, alpha);
       return true;
     }
@@ -110,7 +115,6 @@ bool SvgCairoRenderer::apply_paint(const SvgPaint& paint, double alpha, const Te
   }
 }
 
-#if PLOTMIRA_SVG_PAINT_SERVERS
 namespace {
 
 cairo_matrix_t to_cairo(const SvgMatrix& m) {
@@ -157,7 +161,6 @@ bool SvgCairoRenderer::apply_gradient(const SvgGradient& gradient, double alpha,
   if (gradient.type == kSvgGradientRadial) {
     const double cx = g1, cy = g2, r = g3;
     double fx = g4, fy = g5;
-    if (r < 0.0) return false;  // an error in SVG: not rendered
     if (r > 0.0 && count > 1) {
       // A focus outside the circle is moved onto it (just inside).
       const double dx = fx - cx, dy = fy - cy, distance = std::hypot(dx, dy);
@@ -171,8 +174,8 @@ bool SvgCairoRenderer::apply_gradient(const SvgGradient& gradient, double alpha,
     pattern.reset(cairo_pattern_create_linear(g1, g2, g3, g4));
   }
   if (pattern == nullptr) {
-    // One stop, a zero radius or coinciding end points: the area takes the
-    // last stop's colour.
+    // One stop, a radius of 0 (or below) or coinciding end points: the area
+    // takes the last stop's colour.
     set_color(context_, last.color, alpha * last.opacity);
     return true;
   }
@@ -182,14 +185,16 @@ bool SvgCairoRenderer::apply_gradient(const SvgGradient& gradient, double alpha,
     double offset = std::isfinite(stop.offset) ? std::clamp(stop.offset, 0.0, 1.0) : 0.0;
     offset = std::max(offset, previous);
     previous = offset;
-    const double stop_alpha = std::isfinite(stop.opacity) ? std::clamp(stop.opacity, 0.0, 1.0) : 1.0;
+    const double stop_alpha =
+        std::isfinite(stop.opacity) ? std::clamp(stop.opacity, 0.0, 1.0) : 1.0;
     cairo_pattern_add_color_stop_rgba(pattern.get(), offset, stop.color.red() / 255.0,
                                       stop.color.green() / 255.0, stop.color.blue() / 255.0,
                                       alpha * stop_alpha);
   }
-  cairo_pattern_set_extend(pattern.get(), gradient.spread == kSvgSpreadRepeat    ? CAIRO_EXTEND_REPEAT
-                                          : gradient.spread == kSvgSpreadReflect ? CAIRO_EXTEND_REFLECT
-                                                                                 : CAIRO_EXTEND_PAD);
+  cairo_pattern_set_extend(pattern.get(), gradient.spread == kSvgSpreadRepeat ? CAIRO_EXTEND_REPEAT
+                                          : gradient.spread == kSvgSpreadReflect
+                                              ? CAIRO_EXTEND_REFLECT
+                                              : CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
   cairo_matrix_invert(&matrix);
   cairo_pattern_set_matrix(pattern.get(), &matrix);
@@ -247,10 +252,9 @@ bool SvgCairoRenderer::apply_pattern(const SvgElement& element, const TextRun* t
   }
   const double scale_x = tile_w / w, scale_y = tile_h / h;
 
-  CairoSurfacePtr tile(cairo_surface_create_similar(cairo_get_target(context_),
-                                                    CAIRO_CONTENT_COLOR_ALPHA,
-                                                    static_cast<int>(tile_w),
-                                                    static_cast<int>(tile_h)));
+  CairoSurfacePtr tile(
+      cairo_surface_create_similar(cairo_get_target(context_), CAIRO_CONTENT_COLOR_ALPHA,
+                                   static_cast<int>(tile_w), static_cast<int>(tile_h)));
   cairo_t* tile_context = cairo_create(tile.get());
   if (cairo_status(tile_context) != CAIRO_STATUS_SUCCESS) {
     cairo_destroy(tile_context);
@@ -304,11 +308,18 @@ bool SvgCairoRenderer::apply_pattern(const SvgElement& element, const TextRun* t
   cairo_matrix_multiply(&matrix, &inverse, &to_tile);
   if (!svg_cairo_matrix_usable(matrix)) return false;
   cairo_pattern_set_matrix(source.get(), &matrix);
+  // A tile drawn at the target's resolution maps one to one onto device
+  // pixels: sampled without smoothing, its edges stay as sharp as the rest
+  // of the drawing instead of blending where a tile starts mid-pixel.
+  cairo_matrix_t device_to_tile;
+  cairo_get_matrix(context_, &device_to_tile);
+  cairo_matrix_invert(&device_to_tile);
+  cairo_matrix_multiply(&device_to_tile, &device_to_tile, &matrix);
+  if (std::fabs(device_to_tile.xx - 1) < 1e-6 && std::fabs(device_to_tile.yy - 1) < 1e-6 &&
+      std::fabs(device_to_tile.xy) < 1e-9 && std::fabs(device_to_tile.yx) < 1e-9) {
+    cairo_pattern_set_filter(source.get(), CAIRO_FILTER_NEAREST);
+  }
   if (cairo_pattern_status(source.get()) != CAIRO_STATUS_SUCCESS) return false;
   cairo_set_source(context_, source.get());
   return true;
 }
-#else
-bool SvgCairoRenderer::apply_gradient(const SvgGradient&, double, const TextRun*) { return false; }
-bool SvgCairoRenderer::apply_pattern(const SvgElement&, const TextRun*) { return false; }
-#endif

@@ -94,9 +94,8 @@ RenderStatus load(const RendererData& data, std::unique_ptr<SvgDocument>& docume
   }
   const RenderStatus parsed = parse_status(status);
   if (document->root == nullptr) {
-    return parsed == RenderStatus::Partial || parsed == RenderStatus::Ok
-               ? RenderStatus::NotDrawable
-               : parsed;
+    return parsed == RenderStatus::Partial || parsed == RenderStatus::Ok ? RenderStatus::NotDrawable
+                                                                         : parsed;
   }
   return parsed;
 }

@@ -139,8 +139,8 @@ SvgStatus SvgCairoRenderer::text_measure(std::string_view text, double* advance_
 SvgStatus SvgCairoRenderer::draw_text(std::string_view text, double x, double y) {
   if (cancelled()) return kSvgCairoCancelled;
   apply_pending_viewbox();
-  if (text.empty() || top().disabled || !font_size_drawable(top().font_size) ||
-      !std::isfinite(x) || !std::isfinite(y)) {
+  if (text.empty() || top().disabled || !font_size_drawable(top().font_size) || !std::isfinite(x) ||
+      !std::isfinite(y)) {
     return SvgStatus::Ok;
   }
   select_font();

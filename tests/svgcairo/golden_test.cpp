@@ -111,7 +111,8 @@ void write_side_by_side(const Image& expected, const Image& actual, const std::v
 
 std::map<std::string, std::string> expected_differences() {
   std::map<std::string, std::string> listed;
-  std::ifstream in(fs::path(PLOTMIRA_SOURCE_DIR) / "tests/svgcairo/golden_expected_differences.txt");
+  std::ifstream in(fs::path(PLOTMIRA_SOURCE_DIR) /
+                   "tests/svgcairo/golden_expected_differences.txt");
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -189,8 +190,9 @@ TEST(SvgGolden, ReferenceRenderings) {
   for (const std::string& f : failures) std::printf("differs: %s\n", f.c_str());
   for (const std::string& s : stale) std::printf("listed but agrees: %s\n", s.c_str());
   const double rate = counted > 0 ? static_cast<double>(passed) / counted : 1.0;
-  std::printf("golden: %d of %d unlisted cases agree (%.1f %%); %zu listed as expected differences\n",
-              passed, counted, rate * 100.0, listed.size());
+  std::printf(
+      "golden: %d of %d unlisted cases agree (%.1f %%); %zu listed as expected differences\n",
+      passed, counted, rate * 100.0, listed.size());
   EXPECT_GE(rate, kRequiredPassRate);
   EXPECT_TRUE(stale.empty()) << "remove the cases that agree from the expected differences";
 }

@@ -101,10 +101,10 @@ TEST(SvgCairoGradients, UnpaintableServersDrawNothingAndTheRestIsDrawn) {
 
 TEST(SvgCairoPatterns, TileRepeatsFromTheOriginAndHugeTilesAreBounded) {
   DocumentCanvas c(100, 100);
-  c.draw(svg(
-      "<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='10' "
-      "height='10'/></pattern><rect x='5' y='5' width='90' height='90' fill='url(#p)' "
-      "stroke='#ff0000' stroke-width='2'/>"));
+  c.draw(
+      svg("<pattern id='p' width='20' height='20' patternUnits='userSpaceOnUse'><rect width='10' "
+          "height='10'/></pattern><rect x='5' y='5' width='90' height='90' fill='url(#p)' "
+          "stroke='#ff0000' stroke-width='2'/>"));
   EXPECT_EQ(c.at(15, 15).a, 0);
   EXPECT_EQ(c.at(25, 25).a, 255);  // second tile's square
   EXPECT_EQ(c.at(33, 33).a, 0);
@@ -171,8 +171,9 @@ TEST(SvgCairoText, WeightStyleAndOutlines) {
   // Fill none with a stroke: outlines only, the inside of a large glyph
   // stays empty.
   DocumentCanvas c(100, 100);
-  c.draw(svg("<text x='0' y='90' font-size='120' fill='none' stroke='#000' "
-             "font-family='DejaVu Sans'>I</text>"));
+  c.draw(
+      svg("<text x='0' y='90' font-size='120' fill='none' stroke='#000' "
+          "font-family='DejaVu Sans'>I</text>"));
   int inked = 0;
   for (int x = 0; x < 100; ++x) inked += c.at(x, 60).a > 128 ? 1 : 0;
   EXPECT_GE(inked, 2);
@@ -255,10 +256,11 @@ TEST(SvgCairoDocument, RelativeSizeTakesTheViewBoxAndGzipIsInflated) {
 
 TEST(SvgCairoDocument, UseWithOpacityCompositesItsCopyAsOne) {
   DocumentCanvas c(80, 60);
-  c.draw(svg("<defs><g id='two'><rect x='10' y='10' width='40' height='40' fill='#f00'/>"
-             "<rect x='30' y='10' width='40' height='40' fill='#f00'/></g></defs>"
-             "<use href='#two' opacity='0.5'/>",
-             80, 60));
+  c.draw(
+      svg("<defs><g id='two'><rect x='10' y='10' width='40' height='40' fill='#f00'/>"
+          "<rect x='30' y='10' width='40' height='40' fill='#f00'/></g></defs>"
+          "<use href='#two' opacity='0.5'/>",
+          80, 60));
   EXPECT_NEAR(c.at(20, 20).a, 128, 2);
   EXPECT_NEAR(c.at(40, 20).a, 128, 2);
 }
