@@ -47,8 +47,9 @@ Scene make_scene() {
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
   };
   std::string& out = scene.svg;
-  out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1280\" height=\"1024\" "
-        "viewBox=\"0 0 1280 1024\">\n";
+  out =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1280\" height=\"1024\" "
+      "viewBox=\"0 0 1280 1024\">\n";
   char line[256];
   for (int i = 0; i < 2 * kShapes; ++i) {
     Shape s;
@@ -95,8 +96,7 @@ const Scene& scene() {
 // What plotmira-convert does, but into memory: parse the bytes and draw.
 void BM_SvgParseAndRender(benchmark::State& state) {
   const Scene& s = scene();
-  auto bytes =
-      std::make_shared<const std::vector<uint8_t>>(s.svg.begin(), s.svg.end());
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(s.svg.begin(), s.svg.end());
   CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
   CairoContextPtr cr(cairo_create(surface.get()));
   RendererData data;
