@@ -12,6 +12,11 @@
 
 class FileDialog {
  public:
+  FileDialog() = default;
+  ~FileDialog();
+  FileDialog(const FileDialog&) = delete;
+  FileDialog& operator=(const FileDialog&) = delete;
+
   // The chosen paths: one for a save, one or more for an open.
   using Chosen = std::function<void(const std::vector<std::string>& paths)>;
 
@@ -25,4 +30,5 @@ class FileDialog {
 
  private:
   Glib::RefPtr<Gtk::FileChooserNative> dialog_;
+  gulong toplevels_handler_ = 0;  // watches for the chooser's replace question
 };

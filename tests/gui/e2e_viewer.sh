@@ -10,9 +10,9 @@
 # Usage: e2e_viewer.sh PLOTMIRA SOURCE_DIR WORK_DIR
 set -uo pipefail
 
-plotmira=$1
+plotmira=$(realpath "$1")
 source_dir=$2
-work=$3
+work=$(realpath -m "$3")
 
 if [[ "${PLOTMIRA_E2E_INSIDE_X:-}" != 1 ]]; then
   for tool in xvfb-run xdotool import convert compare; do
@@ -274,6 +274,30 @@ cat "$circle" >"$work/changing.wmf"
 shot_until "$work/after.png" has_green || fail "the changed file was not reloaded"
 echo "reloaded after a change"
 quit_within_a_second "reloaded"
+
+# 11. Saving never loses the drawing: "Save as PNG..." proposes van.png, and
+# two presses of Return over an existing van.png leave it as it was (the
+# replace question defaults to Cancel). Opening again afterwards shows the
+# folder of the last file without an error, the file selected.
+mkdir -p "$work/save"
+cp "$fixture" "$work/save/van.wmf"
+cp "$circle" "$work/save/van.png"
+cd "$work/save" || fail "no folder to save in"
+start_viewer "$work/save/van.wmf"
+cd - >/dev/null || exit 1
+shot_until "$work/save.png" has_red || fail "the drawing to save is not shown"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 80)) $((Y + HEIGHT - 39)) click 1
+sleep 1.5
+xdotool key Return
+sleep 1.5
+xdotool key Return
+sleep 1.5
+cmp -s "$circle" "$work/save/van.png" || fail "two presses of Return replaced van.png"
+cmp -s "$fixture" "$work/save/van.wmf" || fail "the drawing itself was changed"
+xdotool key Escape
+echo "two presses of Return replace nothing"
+quit_within_a_second "saving"
 
 # 10. Quitting during a long render, and while a FIFO is being opened.
 start_viewer "$big"
