@@ -86,6 +86,13 @@ struct RenderState {
   double viewbox_clip_width = 0.0;
   double viewbox_clip_height = 0.0;
 
+  // cairo_save was called for this state: it is made only when the state
+  // first changes the context's graphics state, so elements that change
+  // nothing cost no save and restore. Made inside the state's own group or
+  // before it, which decides the order of undoing them.
+  bool cairo_saved = false;
+  bool saved_inside_group = false;
+
   // Tile: the context that was current before the tile's context replaced it.
   cairo_t* saved_context = nullptr;
 };

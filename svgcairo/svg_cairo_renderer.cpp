@@ -307,6 +307,7 @@ SvgStatus SvgCairoRenderer::path_close() {
 // ---------------------------------------------------------------- cairo styles
 
 SvgStatus SvgCairoRenderer::style_fill_rule(int code) {
+  ensure_saved();
   if (code == 0) cairo_set_fill_rule(context_, CAIRO_FILL_RULE_WINDING);
   if (code == 1) cairo_set_fill_rule(context_, CAIRO_FILL_RULE_EVEN_ODD);
   return slot_status();
@@ -315,6 +316,7 @@ SvgStatus SvgCairoRenderer::style_fill_rule(int code) {
 SvgStatus SvgCairoRenderer::style_line_cap(int code) {
   static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
                                                CAIRO_LINE_CAP_SQUARE};
+  ensure_saved();
   if (code >= 0 && code <= 2) cairo_set_line_cap(context_, kCaps[code]);
   return slot_status();
 }
@@ -322,12 +324,14 @@ SvgStatus SvgCairoRenderer::style_line_cap(int code) {
 SvgStatus SvgCairoRenderer::style_line_join(int code) {
   static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_BEVEL, CAIRO_LINE_JOIN_MITER,
                                                  CAIRO_LINE_JOIN_ROUND};
+  ensure_saved();
   if (code >= 0 && code <= 2) cairo_set_line_join(context_, kJoins[code]);
   return slot_status();
 }
 
 SvgStatus SvgCairoRenderer::style_miter_limit(double limit) {
   // SVG refuses limits below 1; cairo would take them.
+  ensure_saved();
   if (is_finite(limit) && limit >= 1.0) cairo_set_miter_limit(context_, limit);
   return slot_status();
 }
@@ -335,6 +339,7 @@ SvgStatus SvgCairoRenderer::style_miter_limit(double limit) {
 SvgStatus SvgCairoRenderer::style_stroke_width(const SvgLength* width) {
   const double w = measure(width);
   // A negative width is an error in SVG: the stroke is not drawn.
+  ensure_saved();
   cairo_set_line_width(context_, w > 0.0 ? w : 0.0);
   return slot_status();
 }
@@ -361,6 +366,7 @@ SvgStatus SvgCairoRenderer::transform_concat(double a, double b, double c, doubl
     top().viewbox_pending = false;
     return SvgStatus::Ok;
   }
+  ensure_saved();
   cairo_set_matrix(context_, &combined);
   apply_pending_viewbox();
   return slot_status();
@@ -434,6 +440,7 @@ void SvgCairoRenderer::apply_pending_viewbox() {
     return;
   }
   // Content beyond the viewport is hidden, as for every "svg" and symbol.
+  ensure_saved();
   cairo_new_path(context_);
   cairo_rectangle(context_, 0, 0, s.viewbox_clip_width, s.viewbox_clip_height);
   cairo_clip(context_);

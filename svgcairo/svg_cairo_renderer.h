@@ -136,6 +136,14 @@ class SvgCairoRenderer final : public RenderEngine {
   void pop_state();
   void open_pending_group();
   void apply_pending_viewbox();
+  // Saves the context's graphics state for the top state before it is changed.
+  void ensure_saved() {
+    RenderState& s = states_.back();
+    if (s.cairo_saved || s.kind == RenderStateKind::Root || s.kind == RenderStateKind::Tile) return;
+    cairo_save(context_);
+    s.cairo_saved = true;
+    s.saved_inside_group = s.group_pushed;
+  }
   // The status a slot reports after its cairo calls: cairo errors are kept
   // (first one wins) and reported at the end of the render, not to the
   // traversal; running out of memory stops it.

@@ -74,7 +74,8 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
   const bool via_group =
       paint.type == SvgPaintType::Pattern && alpha < 1.0 && live_groups_ < kMaxLiveGroups;
   if (via_group) cairo_push_group(context_);
-  cairo_save(context_);
+  // The source set here stays until the next paint sets its own; the
+  // element's restore drops it.
   const bool ready = apply_paint(paint, via_group ? 1.0 : alpha, text);
   if (ready) {
     if (text == nullptr) {
@@ -93,7 +94,6 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
       cairo_stroke(context_);
     }
   }
-  cairo_restore(context_);
   if (via_group) {
     cairo_pop_group_to_source(context_);
     if (ready) cairo_paint_with_alpha(context_, alpha);

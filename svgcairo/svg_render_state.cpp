@@ -15,9 +15,10 @@ SvgStatus SvgCairoRenderer::push_state(RenderStateKind kind) {
   next.group_alpha = 1.0;
   next.group_pending = false;
   next.saved_context = nullptr;
+  next.cairo_saved = false;
+  next.saved_inside_group = false;
   next.bbox_units = false;
   next.viewbox_pending = false;
-  if (kind != RenderStateKind::Tile) cairo_save(context_);
   states_.push_back(std::move(next));
   return SvgStatus::Ok;
 }
@@ -25,19 +26,19 @@ SvgStatus SvgCairoRenderer::push_state(RenderStateKind kind) {
 void SvgCairoRenderer::pop_state() {
   if (states_.size() <= 1) return;  // an unmatched end: the root stays
   RenderState& s = states_.back();
+  if (s.cairo_saved && s.saved_inside_group) cairo_restore(context_);
   if (s.group_pushed) {
     cairo_pop_group_to_source(context_);
     cairo_paint_with_alpha(context_, s.group_alpha);
     --live_groups_;
   }
+  if (s.cairo_saved && !s.saved_inside_group) cairo_restore(context_);
   if (s.kind == RenderStateKind::Tile) {
     if (cairo_status(context_) != CAIRO_STATUS_SUCCESS && first_error_ == CAIRO_STATUS_SUCCESS) {
       first_error_ = cairo_status(context_);
     }
     cairo_destroy(context_);
     context_ = s.saved_context;
-  } else {
-    cairo_restore(context_);
   }
   states_.pop_back();
 }
@@ -140,6 +141,7 @@ SvgStatus SvgCairoRenderer::style_dash_array(const double* dashes, int count) {
       s.dashes.reset();
     }
   }
+  ensure_saved();
   svg_cairo_set_dash(context_, s);
   return slot_status();
 }
@@ -147,7 +149,10 @@ SvgStatus SvgCairoRenderer::style_dash_array(const double* dashes, int count) {
 SvgStatus SvgCairoRenderer::style_dash_offset(const SvgLength* offset) {
   RenderState& s = top();
   s.dash_offset = measure(offset);
-  if (s.dashes != nullptr) svg_cairo_set_dash(context_, s);
+  if (s.dashes != nullptr) {
+    ensure_saved();
+    svg_cairo_set_dash(context_, s);
+  }
   return slot_status();
 }
 

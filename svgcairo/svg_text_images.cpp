@@ -106,6 +106,7 @@ void SvgCairoRenderer::select_font() {
                                                        : CAIRO_FONT_SLANT_NORMAL;
   const cairo_font_weight_t weight =
       s.font_weight > 699 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL;
+  ensure_saved();
   cairo_select_font_face(context_, family.c_str(), slant, weight);
   if (s.font_size > 0.0 && s.font_size <= kMaxFontSize) cairo_set_font_size(context_, s.font_size);
   s.font_changed = false;
