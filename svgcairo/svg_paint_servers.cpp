@@ -265,21 +265,16 @@ bool SvgCairoRenderer::apply_pattern(const SvgElement& element, const TextRun* t
 
   // The content starts from the initial style, not from the element the
   // pattern paints; a new context has its own (default) font.
-  RenderState tile_state = s;
+  RenderState tile_state;
   tile_state.kind = RenderStateKind::Tile;
   tile_state.saved_context = context_;
-  tile_state.fill_paint = SvgPaint{};
   tile_state.fill_paint.type = SvgPaintType::Color;
-  tile_state.stroke_paint = SvgPaint{};
-  tile_state.current_color = SvgColor{};
-  tile_state.fill_opacity = tile_state.stroke_opacity = tile_state.opacity = 1.0;
-  tile_state.inherited_alpha = 1.0;
-  tile_state.dashes.reset();
-  tile_state.dash_offset = 0.0;
-  tile_state.font_changed = true;
-  tile_state.disabled = false;
-  tile_state.group_pushed = tile_state.group_pending = false;
-  tile_state.bbox_units = false;
+  tile_state.font_family = s.font_family;
+  tile_state.font_size = s.font_size;
+  tile_state.font_style = s.font_style;
+  tile_state.font_weight = s.font_weight;
+  tile_state.viewport_width = s.viewport_width;
+  tile_state.viewport_height = s.viewport_height;
   states_.push_back(std::move(tile_state));
   context_ = tile_context;
   cairo_set_line_width(context_, 1.0);
