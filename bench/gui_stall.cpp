@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 #include <glibmm.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The longest the GUI thread spent in one piece of the view's own work
+// (a step, a load's result, a landed picture), in wall and processor time:
+// on a loaded machine the stall holds the time the scheduler kept the main
+// thread waiting, which the processor time leaves out.
+double longest_handler_ms = 0, longest_handler_cpu_ms = 0;
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+struct HandlerTimer {
+  Clock::time_point start = Clock::now();
+  double cpu_start = thread_cpu_ms();
+  ~HandlerTimer() {
+    longest_handler_ms = std::max(longest_handler_ms, ms(Clock::now() - start));
+    longest_handler_cpu_ms = std::max(longest_handler_cpu_ms, thread_cpu_ms() - cpu_start);
+  }
+};
 
 class WmfWriter {
  public:
@@ -129,6 +149,7 @@ struct ViewSide {
 
   ViewSide() {
     dispatcher.connect([this] {
+      HandlerTimer timer;
       RenderedPicture picture;
       if (!renderer.take_picture(picture)) return;
       cairo_surface_t* surface = picture.surface.release();
@@ -148,6 +169,7 @@ struct ViewSide {
     tasks.run([this, path]() -> BackgroundTasks::Result {
       auto loaded = std::make_shared<const LoadedDrawing>(load_drawing(path));
       return [this, loaded] {
+        HandlerTimer timer;
         drawing = loaded;
         view_set_document(geometry, loaded->width, loaded->height);
         --loads;
@@ -174,6 +196,7 @@ double run_until_landed(ViewSide& view, const std::function<void(int)>& step, in
   view.events_pending = steps > 0;
   auto events = Glib::signal_timeout().connect(
       [&] {
+        HandlerTimer timer;
         step(done++);
         view.events_pending = done < steps;
         if (!view.events_pending) view.quit_when_done();
@@ -240,6 +263,8 @@ void BM_ViewerMainLoop(benchmark::State& state) {
   state.counters["max_stall_switch_ms"] = switch_stall;
   state.counters["sharp_ms"] = sharp;
   state.counters["full_render_ms"] = full;
+  state.counters["gui_work_ms"] = longest_handler_ms;
+  state.counters["gui_work_cpu_ms"] = longest_handler_cpu_ms;
 }
 
 }  // namespace

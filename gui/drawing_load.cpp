@@ -1,21 +1,6 @@
 #include "gui/drawing_load.h"
 
-#include "app/render_document.h"
-#include "wmf/wmf_read.h"
-
-namespace {
-
-// A placeable metafile's box is in its own units per inch.
-void wmf_natural_size(const DocumentBytes& bytes, double& width, double& height) {
-  if (!bytes) return;
-  WmfPlaceableHeader placeable;
-  WmfHeader header;
-  if (wmf_read_headers(*bytes, placeable, header) == 0 || placeable.units_per_inch == 0) return;
-  width = width * 96 / placeable.units_per_inch;
-  height = height * 96 / placeable.units_per_inch;
-}
-
-}  // namespace
+#include "app/convert_one.h"
 
 LoadedDrawing load_drawing(const std::string& path) {
   LoadedDrawing drawing;
@@ -27,11 +12,13 @@ LoadedDrawing load_drawing(const std::string& path) {
   if (!document_kind_is_drawn(drawing.kind)) return drawing;
   RendererData data;
   drawing_to_record(drawing, data);
-  double width = 0, height = 0;
-  if (document_size(data, width, height) != RenderStatus::Ok) return drawing;
-  if (drawing.kind == DocumentKind::Wmf) wmf_natural_size(data.bytes, width, height);
-  drawing.width = width;
-  drawing.height = height;
+  // The converter's natural size, so that 100 % here is its default output:
+  // points become pixels at 96 an inch; a size of proportions only is
+  // taken as pixels.
+  NaturalSize natural = document_natural_size(data);
+  double unit = natural.absolute ? 96.0 / 72.0 : 1.0;
+  drawing.width = natural.width * unit;
+  drawing.height = natural.height * unit;
   return drawing;
 }
 
