@@ -48,7 +48,8 @@ TEST(DrawingLoadTest, SavesDrawTheLoadedBytesEvenWhenTheFileIsGone) {
   ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS);
   cairo_surface_flush(png.get());
   const unsigned char* pixels = cairo_image_surface_get_data(png.get());
-  const std::size_t middle = 24 * static_cast<std::size_t>(cairo_image_surface_get_stride(png.get())) + 48 * 4;
+  const std::size_t middle =
+      24 * static_cast<std::size_t>(cairo_image_surface_get_stride(png.get())) + 48 * 4;
   std::uint32_t pixel;
   std::memcpy(&pixel, pixels + middle, sizeof pixel);
   // Opaque red (the WMF player's colours come out a shade under full).
