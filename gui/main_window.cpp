@@ -171,7 +171,11 @@ void MainWindow::add_keys() {
   auto keys = Gtk::EventControllerKey::create();
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
-      [this](guint key, guint, Gdk::ModifierType state) {
+      [this, keys = keys.get()](guint key, guint, Gdk::ModifierType state) {
+        // Keys pressed in an open menu are the menu's.
+        GdkEvent* event =
+            gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(keys->gobj()));
+        if (event && gdk_event_get_surface(event) != get_surface()->gobj()) return false;
         const auto kMods = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::ALT_MASK |
                            Gdk::ModifierType::SHIFT_MASK;
         if ((state & kMods) != Gdk::ModifierType(0)) return false;
