@@ -32,20 +32,7 @@ class DocumentCanvas {
     return render_svg_file(data.path, data);
   }
 
-  Rgba at(int x, int y) {
-    cairo_surface_flush(surface_.get());
-    const unsigned char* row = cairo_image_surface_get_data(surface_.get()) +
-                               y * cairo_image_surface_get_stride(surface_.get());
-    uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    Rgba p;
-    p.a = static_cast<int>(v >> 24);
-    if (p.a == 0) return p;
-    p.r = static_cast<int>(((v >> 16) & 0xFF) * 255 / p.a);
-    p.g = static_cast<int>(((v >> 8) & 0xFF) * 255 / p.a);
-    p.b = static_cast<int>((v & 0xFF) * 255 / p.a);
-    return p;
-  }
+  Rgba at(int x, int y) { return pixel_at(surface_.get(), x, y); }
   // All pixels, premultiplied, for comparing two drawings.
   std::vector<uint32_t> pixels() {
     cairo_surface_flush(surface_.get());

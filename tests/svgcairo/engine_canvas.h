@@ -16,6 +16,22 @@ struct Rgba {
   int r = 0, g = 0, b = 0, a = 0;  // un-premultiplied
 };
 
+// The un-premultiplied pixel at (x, y) of an ARGB32 image surface.
+inline Rgba pixel_at(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  const unsigned char* row =
+      cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+  uint32_t v;
+  std::memcpy(&v, row + 4 * x, 4);
+  Rgba p;
+  p.a = static_cast<int>(v >> 24);
+  if (p.a == 0) return p;
+  p.r = static_cast<int>(((v >> 16) & 0xFF) * 255 / p.a);
+  p.g = static_cast<int>(((v >> 8) & 0xFF) * 255 / p.a);
+  p.b = static_cast<int>((v & 0xFF) * 255 / p.a);
+  return p;
+}
+
 class EngineCanvas {
  public:
   EngineCanvas(int width, int height, const SvgDocument* document = nullptr)
@@ -26,20 +42,7 @@ class EngineCanvas {
     engine.begin(cr.get());
   }
 
-  Rgba at(int x, int y) {
-    cairo_surface_flush(surface.get());
-    const unsigned char* row = cairo_image_surface_get_data(surface.get()) +
-                               y * cairo_image_surface_get_stride(surface.get());
-    uint32_t v;
-    std::memcpy(&v, row + 4 * x, 4);
-    Rgba p;
-    p.a = static_cast<int>(v >> 24);
-    if (p.a == 0) return p;
-    p.r = static_cast<int>(((v >> 16) & 0xFF) * 255 / p.a);
-    p.g = static_cast<int>(((v >> 8) & 0xFF) * 255 / p.a);
-    p.b = static_cast<int>((v & 0xFF) * 255 / p.a);
-    return p;
-  }
+  Rgba at(int x, int y) { return pixel_at(surface.get(), x, y); }
 
   // Fill colour (stroke none) for the current state.
   void fill(uint32_t rgb) {
