@@ -179,6 +179,9 @@ class SvgCairoRenderer final : public RenderEngine {
 
   // Text.
   void select_font();
+  // The font's size and shape on the target are ones cairo's font back end
+  // accepts for these glyphs.
+  bool text_drawable() const;
 
   const SvgDocument* document_;
   const std::atomic<bool>* cancel_;

@@ -289,7 +289,12 @@ bool SvgCairoRenderer::apply_pattern(const SvgElement& element, const TextRun* t
   path_invalid_ = kept_invalid;
   active_patterns_.erase(&element);
   --tile_depth_;
+  // Content that cairo refused (a glyph scaled beyond its limits in a very
+  // thin tile) leaves the tile's context in an error state: the paint then
+  // draws nothing, the element's context is untouched.
+  const bool tile_failed = cairo_status(context_) != CAIRO_STATUS_SUCCESS;
   pop_state();  // destroys the tile's context, the element's is current again
+  if (tile_failed) return false;
 
   CairoPatternPtr source(cairo_pattern_create_for_surface(tile.get()));
   cairo_pattern_set_extend(source.get(), CAIRO_EXTEND_REPEAT);

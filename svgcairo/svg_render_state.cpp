@@ -34,8 +34,10 @@ void SvgCairoRenderer::pop_state() {
   }
   if (s.cairo_saved && !s.saved_inside_group) cairo_restore(context_);
   if (s.kind == RenderStateKind::Tile) {
-    if (cairo_status(context_) != CAIRO_STATUS_SUCCESS && first_error_ == CAIRO_STATUS_SUCCESS) {
-      first_error_ = cairo_status(context_);
+    // A tile that failed only loses its own paint (see apply_pattern);
+    // running out of memory is reported.
+    if (cairo_status(context_) == CAIRO_STATUS_NO_MEMORY && first_error_ == CAIRO_STATUS_SUCCESS) {
+      first_error_ = CAIRO_STATUS_NO_MEMORY;
     }
     cairo_destroy(context_);
     context_ = s.saved_context;

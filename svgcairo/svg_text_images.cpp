@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -116,13 +117,33 @@ namespace {
 
 bool font_size_drawable(double size) { return size > 0.0 && size <= kMaxFontSize; }
 
+// Glyphs larger than this on the target (in device units), or squeezed in
+// one direction beyond this ratio, are not drawn: the font back end refuses
+// such sizes, and cairo's context would then stop drawing altogether.
+constexpr double kMaxDeviceFontSize = 1e4;
+constexpr double kMaxFontSqueeze = 1e3;
+
 }  // namespace
+
+bool SvgCairoRenderer::text_drawable() const {
+  const double size = state().font_size;
+  if (!font_size_drawable(size)) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(context_, &m);
+  // The singular values of the font's matrix on the target.
+  const double a = m.xx * size, b = m.yx * size, c = m.xy * size, d = m.yy * size;
+  const double e = (a + d) / 2, f = (a - d) / 2, g = (b + c) / 2, h = (b - c) / 2;
+  const double q = std::hypot(e, h), r = std::hypot(f, g);
+  const double largest = q + r, smallest = std::fabs(q - r);
+  return std::isfinite(largest) && largest <= kMaxDeviceFontSize &&
+         smallest * kMaxFontSqueeze >= largest;
+}
 
 SvgStatus SvgCairoRenderer::text_measure(std::string_view text, double* advance_x,
                                          double* advance_y) {
   if (cancelled()) return kSvgCairoCancelled;
   double ax = 0.0, ay = 0.0;
-  if (!text.empty() && font_size_drawable(top().font_size)) {
+  if (!text.empty() && text_drawable()) {
     select_font();
     const std::string copy(text);
     cairo_text_extents_t extents;
@@ -140,7 +161,7 @@ SvgStatus SvgCairoRenderer::text_measure(std::string_view text, double* advance_
 SvgStatus SvgCairoRenderer::draw_text(std::string_view text, double x, double y) {
   if (cancelled()) return kSvgCairoCancelled;
   apply_pending_viewbox();
-  if (text.empty() || top().disabled || !font_size_drawable(top().font_size) || !std::isfinite(x) ||
+  if (text.empty() || top().disabled || !text_drawable() || !std::isfinite(x) ||
       !std::isfinite(y)) {
     return SvgStatus::Ok;
   }

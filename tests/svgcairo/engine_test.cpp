@@ -241,6 +241,19 @@ TEST(SvgCairoRobustness, RefusedInputsDrawNothingAndKeepTheContext) {
          c.engine.draw_path();
        },
        false},
+      {"glyphs too large for the font back end",
+       [](EngineCanvas& c) {
+         c.engine.style_font_size(1e5);
+         c.engine.draw_text("Hg", 0, 10);
+       },
+       false},
+      {"glyphs squeezed flat by a skew",
+       [](EngineCanvas& c) {
+         c.engine.transform_concat(1, 0, 0.9999, 0.0001, 0, 0);
+         c.engine.style_font_size(1400);
+         c.engine.draw_text("Hg", -5000, 10000);
+       },
+       false},
       {"font size 0",
        [](EngineCanvas& c) {
          c.engine.style_font_size(0);
