@@ -35,6 +35,7 @@ SvgStatus first_failure(SvgStatus current, SvgStatus next) {
 
 // Drops the tree of an earlier parse and everything that refers into it.
 void release_tree(SvgDocument& document) {
+  document.pending_gradients.clear();
   document.pending_uses.clear();
   document.pending_paints.clear();
   SvgIdTable::clear(document.ids);
@@ -67,6 +68,50 @@ SvgStatus resolve_pending_paints(SvgDocument& document) {
   }
   document.pending_paints.clear();
   return SvgStatus::Ok;
+}
+
+// Gradients inherit from the gradients they name once those are complete, in
+// dependency order; references that form a cycle (or hang off one) and names
+// of no gradient leave the gradient as it wrote itself.
+SvgStatus resolve_pending_gradients(SvgDocument& document) {
+  std::unordered_map<const SvgElement*, std::vector<SvgElement*>> waiting;  // by target
+  std::vector<std::pair<SvgElement*, const SvgElement*>> ready;             // gradient, target
+  auto settle = [&](SvgElement* gradient) {
+    gradient->pending_gradient = false;
+    svg_pending_adjust(*gradient, -1);
+    auto found = waiting.find(gradient);
+    if (found == waiting.end()) return;
+    for (SvgElement* waiter : found->second) ready.emplace_back(waiter, gradient);
+    waiting.erase(found);
+  };
+  std::vector<SvgElement*> unresolvable;
+  for (const SvgPendingGradient& pending : document.pending_gradients) {
+    const SvgElement* target = SvgIdTable::find(document.ids, pending.id);
+    if (target == nullptr || target->gradient() == nullptr) {
+      unresolvable.push_back(pending.gradient);
+    } else if (target->pending_gradient) {
+      waiting[target].push_back(pending.gradient);
+    } else {
+      ready.emplace_back(pending.gradient, target);
+    }
+  }
+  for (SvgElement* gradient : unresolvable) settle(gradient);
+  SvgStatus result = SvgStatus::Ok;
+  while (!ready.empty()) {
+    auto [gradient, target] = ready.back();
+    ready.pop_back();
+    result = first_failure(
+        result, SvgGradient::inherit(*gradient->gradient(), *target->gradient(), document));
+    settle(gradient);
+  }
+  for (auto& [target, gradients] : waiting) {
+    for (SvgElement* gradient : gradients) {
+      gradient->pending_gradient = false;
+      svg_pending_adjust(*gradient, -1);
+    }
+  }
+  document.pending_gradients.clear();
+  return result;
 }
 
 // Copies for the uses whose references were unresolved at their start tags,
@@ -136,6 +181,7 @@ SvgStatus finish_parse(SvgDocument& document, SvgStatus status) {
   SvgStatus resolved = SvgStatus::Ok;
   try {
     resolved = resolve_pending_paints(document);
+    resolved = first_failure(resolved, resolve_pending_gradients(document));
     resolved = first_failure(resolved, resolve_pending_uses(document));
   } catch (const std::bad_alloc&) {
     resolved = SvgStatus::OutOfMemory;
@@ -143,6 +189,7 @@ SvgStatus finish_parse(SvgDocument& document, SvgStatus status) {
   if (resolved == SvgStatus::OutOfMemory) document.allocation_failed = true;
   // Drop any record left behind by a failure above; it could point into
   // elements that a later parse releases.
+  document.pending_gradients.clear();
   document.pending_uses.clear();
   document.pending_paints.clear();
   status = first_failure(status, resolved);
@@ -221,6 +268,20 @@ bool svg_document_may_copy(SvgDocument& document, uint64_t bytes) {
   }
   document.copy_bytes += bytes;
   return true;
+}
+
+SvgStatus svg_document_defer_gradient(SvgDocument& document, SvgElement& gradient,
+                                      std::string_view id) {
+  if (gradient.pending_gradient) return SvgStatus::Ok;
+  if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;
+  try {
+    document.pending_gradients.push_back(SvgPendingGradient{&gradient, std::string(id)});
+  } catch (const std::bad_alloc&) {
+    return SvgStatus::OutOfMemory;
+  }
+  gradient.pending_gradient = true;
+  svg_pending_adjust(gradient, +1);
+  return SvgStatus::Ok;
 }
 
 SvgStatus svg_document_defer_paint(SvgDocument& document, SvgStyle& style, uint32_t which,

@@ -30,6 +30,13 @@ struct SvgPendingUse {
   std::string id;  // without the leading "#"
 };
 
+// A gradient whose xlink:href named a gradient that was not complete when it
+// was read (defined later, or waiting itself).
+struct SvgPendingGradient {
+  SvgElement* gradient = nullptr;
+  std::string id;  // without the leading "#"
+};
+
 // The fill or stroke "url(#id)" values of one element that named no element
 // yet when they were read: every such value given after the property's last
 // plain value, in reading order. The last one that resolves wins.
@@ -64,6 +71,7 @@ struct SvgDocument final : SvgPaintServers {
   int64_t fail_allocation_after = -1;
   std::vector<SvgPendingUse> pending_uses;
   std::vector<SvgPendingPaint> pending_paints;
+  std::vector<SvgPendingGradient> pending_gradients;
   // Decoded image files, shared by all image elements and all renders.
   mutable SvgImageCache images;
 
@@ -109,6 +117,10 @@ bool svg_document_may_allocate(SvgDocument& document);
 // Counts a copy's data (path blocks, font family, dash list) against the copy
 // byte limit; false, with the limit marked reached, when it would pass it.
 bool svg_document_may_copy(SvgDocument& document, uint64_t bytes);
+
+// Keeps the reference of `gradient` to `id` for the end of the parse.
+SvgStatus svg_document_defer_gradient(SvgDocument& document, SvgElement& gradient,
+                                      std::string_view id);
 
 // Called by a fill or stroke parser whose "url(#id)" named no element. Ok: the
 // reference is kept for the end of the parse. NothingBuilt: it cannot be kept

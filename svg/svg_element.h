@@ -95,9 +95,10 @@ struct SvgElement {
   SvgElementKind kind = SvgElementKind::Group;
   std::optional<std::string> id;
   SvgKindData data;
-  uint32_t depth = 0;          // number of enclosing elements in the tree
-  bool pending_use = false;    // a "use" whose copy waits for the end of the parse
-  bool pending_paint = false;  // its style holds a paint reference waiting likewise
+  uint32_t depth = 0;             // number of enclosing elements in the tree
+  bool pending_use = false;       // a "use" whose copy waits for the end of the parse
+  bool pending_paint = false;     // its style holds a paint reference waiting likewise
+  bool pending_gradient = false;  // a gradient whose xlink:href waits likewise
   // Waiting references of this element itself plus its children that have
   // any below them (built elements only; copies never hold any). The subtree
   // is complete when this is 0.

@@ -263,7 +263,7 @@ SvgStatus parse_gradient(SvgParser& parser, SvgParseFrame& frame, const SvgAttri
 }
 
 SvgStatus read_gradient(SvgParser& parser, SvgElement& element, const SvgAttributes& attributes) {
-  return SvgGradient::read_attributes(*element.gradient(), *parser.document, attributes);
+  return SvgGradient::read_attributes(*element.gradient(), element, *parser.document, attributes);
 }
 
 SvgStatus parse_stop(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes& attributes,

@@ -46,13 +46,6 @@ void read_length(SvgLength& length, const SvgAttributes& attributes, std::string
   if (const char* text = attributes.find(name)) length.parse(text);
 }
 
-// The geometry lengths an attribute replaces; an absent one keeps what the
-// record holds (its type's default, or the referenced gradient's value).
-void read_present(SvgLength& length, const SvgAttributes& attributes, std::string_view name,
-                  std::string_view default_text) {
-  if (attributes.find(name) != nullptr) read_length(length, attributes, name, default_text);
-}
-
 // The leading number of a stop's offset or opacity; a "%" right after it
 // divides by 100. No number: 0.
 double read_fraction(const char* text) {
@@ -64,24 +57,63 @@ double read_fraction(const char* text) {
   return number;
 }
 
-// Copies the referenced gradient's record, stops included, into `gradient`;
-// the stops count against the copy limit.
-SvgStatus copy_reference(SvgGradient& gradient, const SvgGradient& reference,
-                         SvgDocument& document) {
-  uint64_t bytes = uint64_t{reference.stops.size()} * sizeof(SvgGradientStop);
-  if (!svg_document_may_copy(document, bytes) || !svg_document_may_allocate(document)) {
-    return SvgStatus::OutOfMemory;
+// Reads a geometry length the gradient gives itself, noting it as given.
+void read_given(SvgLength& length, uint32_t* given, uint32_t bit, const SvgAttributes& attributes,
+                std::string_view name, std::string_view default_text) {
+  if (attributes.find(name) == nullptr) return;
+  read_length(length, attributes, name, default_text);
+  *given |= bit;
+}
+
+// The attributes a gradient writes itself; BadValue stops the reading.
+SvgStatus read_own(SvgGradient& gradient, const SvgAttributes& attributes) {
+  uint32_t& given = gradient.given;
+  if (const char* units = attributes.find("gradientUnits")) {
+    SvgStatus read = svg_units_parse(units, &gradient.units);
+    if (read != SvgStatus::Ok) return read;
+    given |= kSvgGradientGivenUnits;
   }
-  int32_t own_type = gradient.type;
-  try {
-    gradient = reference;
-  } catch (const std::bad_alloc&) {
-    return SvgStatus::OutOfMemory;
+  if (const char* transform = attributes.find("gradientTransform")) {
+    gradient.transform.parse(transform);
+    given |= kSvgGradientGivenTransform;
   }
-  // Of a gradient of the other type only units, spread, transform and stops
-  // are taken.
-  if (reference.type != own_type) gradient.set_type_defaults(own_type);
+  if (const char* spread = attributes.find("spreadMethod")) {
+    std::string_view value(spread);
+    if (value == "pad") {
+      gradient.spread = kSvgSpreadPad;
+    } else if (value == "reflect") {
+      gradient.spread = kSvgSpreadReflect;
+    } else if (value == "repeat") {
+      gradient.spread = kSvgSpreadRepeat;
+    } else {
+      return SvgStatus::BadValue;
+    }
+    given |= kSvgGradientGivenSpread;
+  }
+  bool radial = gradient.type == kSvgGradientRadial;
+  read_given(gradient.x1_cx, &given, kSvgGradientGivenX1Cx, attributes, radial ? "cx" : "x1",
+             radial ? "50%" : "0%");
+  read_given(gradient.y1_cy, &given, kSvgGradientGivenY1Cy, attributes, radial ? "cy" : "y1",
+             radial ? "50%" : "0%");
+  read_given(gradient.x2_r, &given, kSvgGradientGivenX2R, attributes, radial ? "r" : "x2",
+             radial ? "50%" : "100%");
+  read_given(gradient.y2_fx, &given, kSvgGradientGivenY2Fx, attributes, radial ? "fx" : "y2",
+             radial ? "50%" : "0%");
+  if (radial) read_given(gradient.fy, &given, kSvgGradientGivenFy, attributes, "fy", "50%");
   return SvgStatus::Ok;
+}
+
+// A radial gradient's focus defaults to its centre as it now is.
+void settle_focus(SvgGradient& gradient) {
+  if (gradient.type != kSvgGradientRadial) return;
+  if ((gradient.given & kSvgGradientGivenY2Fx) == 0) {
+    gradient.y2_fx = gradient.x1_cx;
+    gradient.y2_fx.set_direction(SvgLengthDirection::Horizontal);
+  }
+  if ((gradient.given & kSvgGradientGivenFy) == 0) {
+    gradient.fy = gradient.y1_cy;
+    gradient.fy.set_direction(SvgLengthDirection::Vertical);
+  }
 }
 
 }  // namespace
@@ -97,53 +129,54 @@ SvgStatus svg_units_parse(std::string_view text, int32_t* units) {
   return SvgStatus::Ok;
 }
 
-SvgStatus SvgGradient::read_attributes(SvgGradient& gradient, SvgDocument& document,
-                                       const SvgAttributes& attributes) {
-  SvgStatus status = SvgStatus::Ok;
-  if (const char* href = attributes.find_href(); href != nullptr && href[0] != '\0') {
-    const SvgElement* target = SvgIdTable::find(document.ids, std::string_view(href).substr(1));
-    if (target != nullptr && target->gradient() != nullptr) {
-      status = copy_reference(gradient, *target->gradient(), document);
-    }
+SvgStatus SvgGradient::inherit(SvgGradient& gradient, const SvgGradient& reference,
+                               SvgDocument& document) {
+  uint64_t bytes = uint64_t{reference.stops.size()} * sizeof(SvgGradientStop);
+  if (!svg_document_may_copy(document, bytes) || !svg_document_may_allocate(document)) {
+    return SvgStatus::OutOfMemory;
   }
-  if (const char* units = attributes.find("gradientUnits")) {
-    SvgStatus read = svg_units_parse(units, &gradient.units);
-    if (read != SvgStatus::Ok) return read;
+  SvgGradient own = std::move(gradient);
+  try {
+    gradient = reference;
+    gradient.stops.insert(gradient.stops.end(), own.stops.begin(), own.stops.end());
+  } catch (const std::bad_alloc&) {
+    gradient = std::move(own);
+    return SvgStatus::OutOfMemory;
   }
-  if (const char* transform = attributes.find("gradientTransform")) {
-    gradient.transform.parse(transform);
+  gradient.given = own.given;
+  gradient.type = own.type;
+  uint32_t given = own.given;
+  if ((given & kSvgGradientGivenUnits) != 0) gradient.units = own.units;
+  if ((given & kSvgGradientGivenTransform) != 0) gradient.transform = own.transform;
+  if ((given & kSvgGradientGivenSpread) != 0) gradient.spread = own.spread;
+  // Of a gradient of the other type only units, spread, transform and stops
+  // are taken; of the same type also the geometry the gradient did not give.
+  bool same = reference.type == own.type;
+  if (!same || (given & kSvgGradientGivenX1Cx) != 0) gradient.x1_cx = own.x1_cx;
+  if (!same || (given & kSvgGradientGivenY1Cy) != 0) gradient.y1_cy = own.y1_cy;
+  if (!same || (given & kSvgGradientGivenX2R) != 0) gradient.x2_r = own.x2_r;
+  if (!same || (given & kSvgGradientGivenY2Fx) != 0) gradient.y2_fx = own.y2_fx;
+  if (!same || (given & kSvgGradientGivenFy) != 0) gradient.fy = own.fy;
+  settle_focus(gradient);
+  return SvgStatus::Ok;
+}
+
+SvgStatus SvgGradient::read_attributes(SvgGradient& gradient, SvgElement& element,
+                                       SvgDocument& document, const SvgAttributes& attributes) {
+  SvgStatus status = read_own(gradient, attributes);
+  settle_focus(gradient);
+  const char* href = attributes.find_href();
+  if (href == nullptr || href[0] == '\0') return status;
+  std::string_view id = std::string_view(href).substr(1);
+  const SvgElement* target = SvgIdTable::find(document.ids, id);
+  if (target != nullptr && target->gradient() == nullptr) return status;  // not a gradient
+  if (target != nullptr && !target->pending_gradient) {
+    SvgStatus inherited = inherit(gradient, *target->gradient(), document);
+    return status != SvgStatus::Ok ? status : inherited;
   }
-  if (const char* spread = attributes.find("spreadMethod")) {
-    std::string_view value(spread);
-    if (value == "pad") {
-      gradient.spread = kSvgSpreadPad;
-    } else if (value == "reflect") {
-      gradient.spread = kSvgSpreadReflect;
-    } else if (value == "repeat") {
-      gradient.spread = kSvgSpreadRepeat;
-    } else {
-      return SvgStatus::BadValue;
-    }
-  }
-  if (gradient.type == kSvgGradientRadial) {
-    read_present(gradient.x1_cx, attributes, "cx", "50%");
-    read_present(gradient.y1_cy, attributes, "cy", "50%");
-    read_present(gradient.x2_r, attributes, "r", "50%");
-    // The focus defaults to the centre as it now is, never to the reference's.
-    SvgLength fx = gradient.x1_cx;
-    fx.set_direction(SvgLengthDirection::Horizontal);
-    read_present(fx, attributes, "fx", "50%");
-    gradient.y2_fx = fx;
-    SvgLength fy = gradient.y1_cy;
-    read_present(fy, attributes, "fy", "50%");
-    gradient.fy = fy;
-  } else {
-    read_present(gradient.x1_cx, attributes, "x1", "0%");
-    read_present(gradient.y1_cy, attributes, "y1", "0%");
-    read_present(gradient.x2_r, attributes, "x2", "100%");
-    read_present(gradient.y2_fx, attributes, "y2", "0%");
-  }
-  return status;
+  // Defined later, or itself waiting: resolved when the parse ends.
+  SvgStatus deferred = svg_document_defer_gradient(document, element, id);
+  return status != SvgStatus::Ok ? status : deferred;
 }
 
 SvgStatus SvgGradient::add_stop(SvgParser& parser, SvgParseFrame& frame,

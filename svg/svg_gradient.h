@@ -15,6 +15,7 @@
 #include "svg/svg_status.h"
 
 struct SvgDocument;
+struct SvgElement;
 struct SvgParser;
 struct SvgParseFrame;
 
@@ -40,6 +41,19 @@ struct SvgGradientStop {
   double opacity = 1.0;
 };
 
+// Bits of SvgGradient::given: the attributes a gradient wrote itself, which
+// win over what a reference resolved at the end of the parse brings.
+enum SvgGradientGiven : uint32_t {
+  kSvgGradientGivenUnits = 1u << 0,
+  kSvgGradientGivenTransform = 1u << 1,
+  kSvgGradientGivenSpread = 1u << 2,
+  kSvgGradientGivenX1Cx = 1u << 3,
+  kSvgGradientGivenY1Cy = 1u << 4,
+  kSvgGradientGivenX2R = 1u << 5,
+  kSvgGradientGivenY2Fx = 1u << 6,
+  kSvgGradientGivenFy = 1u << 7,
+};
+
 struct SvgGradient {
   int32_t type = kSvgGradientLinear;
   // Linear: x1, y1, x2, y2. Radial: cx, cy, r, fx, and fy in `fy`.
@@ -52,6 +66,7 @@ struct SvgGradient {
   int32_t spread = kSvgSpreadPad;
   SvgMatrix transform;                 // gradientTransform
   std::vector<SvgGradientStop> stops;  // in document order, referenced ones first
+  uint32_t given = 0;                  // SvgGradientGiven bits
 
   size_t stop_count() const { return stops.size(); }
 
@@ -62,11 +77,18 @@ struct SvgGradient {
   // The geometry defaults of `type` (also sets `type`).
   void set_type_defaults(int32_t new_type);
 
-  // xlink:href (an earlier gradient), gradientUnits, gradientTransform,
-  // spreadMethod and the geometry. BadValue for an unlisted keyword; the
-  // steps after it are not done.
-  static SvgStatus read_attributes(SvgGradient& gradient, SvgDocument& document,
-                                   const SvgAttributes& attributes);
+  // xlink:href, gradientUnits, gradientTransform, spreadMethod and the
+  // geometry. BadValue for an unlisted keyword; the steps after it are not
+  // done. A reference to a gradient that is not complete yet (defined later,
+  // or itself waiting) is kept and resolved when the parse ends.
+  static SvgStatus read_attributes(SvgGradient& gradient, SvgElement& element,
+                                   SvgDocument& document, const SvgAttributes& attributes);
+  // Makes `gradient` the combination of `reference` and what `gradient` gave
+  // itself: the reference's record, its own given attributes over it, the
+  // reference's stops followed by its own. The stops count against the copy
+  // limit (OutOfMemory, nothing changed, past it).
+  static SvgStatus inherit(SvgGradient& gradient, const SvgGradient& reference,
+                           SvgDocument& document);
   // The parse step of "stop": appends one stop to the gradient that is the
   // frame's container. Malformed outside a gradient.
   static SvgStatus add_stop(SvgParser& parser, SvgParseFrame& frame,

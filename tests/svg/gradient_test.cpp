@@ -59,10 +59,10 @@ TEST(Gradient, AttributesDefaultsAndReferences) {
       // A radial reference's focus is never taken.
       {"<radialGradient id='r' cx='1' fx='5'/><radialGradient id='t' xlink:href='#r'/>",
        "1/8/0 50/6/1 50/6/0 1/8/0 50/6/1", 1, 0, ""},
-      // Defined later: nothing inherited.
-      {"<linearGradient id='t' xlink:href='#l'/><linearGradient id='l' x1='7' "
+      // Defined later: resolved when the parse ends, with the same result.
+      {"<linearGradient id='t' xlink:href='#l' x2='5'/><linearGradient id='l' x1='7' "
        "spreadMethod='reflect'><stop/></linearGradient>",
-       "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1", 1, 0, ""},
+       "7/8/0 0/6/1 5/8/0 0/6/1 50/6/1", 1, 2, "[000000 0 1]"},
       // An unlisted keyword stops the reading: x1 stays at its default.
       {"<linearGradient id='t' gradientUnits='inches' x1='5'/>", "0/6/0 0/6/1 100/6/0 0/6/1 50/6/1",
        1, 0, ""},
@@ -83,6 +83,51 @@ TEST(Gradient, AttributesDefaultsAndReferences) {
     EXPECT_EQ(g.spread, c.spread);
     EXPECT_EQ(stops(g), c.stops);
   }
+}
+
+// References resolve in dependency order, whichever way they point; cycles
+// and names of no gradient leave each gradient as it wrote itself.
+TEST(Gradient, ForwardReferencesChainsAndCycles) {
+  const std::string text = in_svg(
+      "<linearGradient id='c' xlink:href='#b'/>"
+      "<linearGradient id='b' xlink:href='#a'><stop offset='1'/></linearGradient>"
+      "<linearGradient id='a' spreadMethod='repeat'><stop stop-color='red'/></linearGradient>"
+      "<linearGradient id='x' xlink:href='#y' spreadMethod='reflect'><stop/></linearGradient>"
+      "<linearGradient id='y' xlink:href='#x'/>"
+      "<linearGradient id='z' xlink:href='#x'/>"
+      "<linearGradient id='self' xlink:href='#self' x1='3'/>"
+      "<linearGradient id='none' xlink:href='#nothing' x1='4'/>"
+      "<rect id='shape'/><linearGradient id='notgradient' xlink:href='#shape'/>");
+  ParsedDocument parsed = parse_text(text);
+  EXPECT_EQ(parsed.status, SvgStatus::Ok);
+  struct Expect {
+    const char* id;
+    int spread;
+    const char* stops;
+  };
+  const Expect expects[] = {
+      {"a", 1, "[ff0000 0 1]"},
+      {"b", 1, "[ff0000 0 1][000000 1 1]"},
+      {"c", 1, "[ff0000 0 1][000000 1 1]"},
+      {"x", 2, "[000000 0 1]"},  // in a cycle: its own
+      {"y", 0, ""},
+      {"z", 0, ""},  // hangs off the cycle
+      {"self", 0, ""},
+      {"none", 0, ""},
+      {"notgradient", 0, ""},
+  };
+  for (const Expect& e : expects) {
+    const SvgGradient* g = find_id(parsed, e.id)->gradient();
+    EXPECT_EQ(g->spread, e.spread) << e.id;
+    EXPECT_EQ(stops(*g), e.stops) << e.id;
+  }
+  EXPECT_EQ(find_id(parsed, "self")->gradient()->x1_cx.value, 3);
+  EXPECT_EQ(dump_tree(*parse_bytewise(text).document), dump_tree(*parsed.document));
+  // A use of a gradient that waits copies it resolved.
+  ParsedDocument used =
+      parse_text(in_svg("<use id='u' xlink:href='#c'/><linearGradient id='c' xlink:href='#a'/>"
+                        "<linearGradient id='a'><stop stop-color='blue'/></linearGradient>"));
+  EXPECT_EQ(stops(*child(find_id(used, "u"), 0)->gradient()), "[0000ff 0 1]");
 }
 
 TEST(Gradient, GradientTransformAndCopiedTransform) {
