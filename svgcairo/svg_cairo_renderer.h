@@ -169,6 +169,7 @@ class SvgCairoRenderer final : public RenderEngine {
   // paints; a translucent element with both is composited as one.
   void fill_and_stroke(const TextRun* text);
   bool dashes_draw_nothing(const RenderState& s) const;
+  void square_caps_of_points();
   void paint_with(const SvgPaint& paint, PaintUse use, double alpha, const TextRun* text);
   // Sets the source; false when the paint draws nothing.
   bool apply_paint(const SvgPaint& paint, double alpha, const TextRun* text);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/cairo_handles.h"
 #include "svg/svg_document.h"
@@ -83,6 +85,7 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
         cairo_fill_preserve(context_);
       } else {
         cairo_stroke_preserve(context_);
+        if (cairo_get_line_cap(context_) == CAIRO_LINE_CAP_SQUARE) square_caps_of_points();
       }
     } else if (use == PaintUse::Fill) {
       cairo_move_to(context_, text->x, text->y);
@@ -98,6 +101,48 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
     cairo_pop_group_to_source(context_);
     if (ready) cairo_paint_with_alpha(context_, alpha);
   }
+}
+
+// SVG gives a sub-path of zero length a square cap (an upright square of the
+// line width around its point); cairo draws nothing for it. The current
+// path is kept.
+void SvgCairoRenderer::square_caps_of_points() {
+  CairoPathPtr path(cairo_copy_path(context_));
+  if (path == nullptr || path->status != CAIRO_STATUS_SUCCESS) return;
+  const double half = cairo_get_line_width(context_) / 2;
+  std::vector<std::pair<double, double>> points;
+  bool degenerate = false, segments = false;
+  double px = 0, py = 0;
+  auto finish = [&] {
+    if (degenerate && segments) points.emplace_back(px, py);
+  };
+  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
+    const cairo_path_data_t* d = &path->data[i];
+    switch (d->header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        finish();
+        px = d[1].point.x;
+        py = d[1].point.y;
+        degenerate = true;
+        segments = false;
+        break;
+      case CAIRO_PATH_LINE_TO:
+      case CAIRO_PATH_CURVE_TO:
+        segments = true;
+        for (int k = 1; k < d->header.length; ++k) {
+          if (d[k].point.x != px || d[k].point.y != py) degenerate = false;
+        }
+        break;
+      case CAIRO_PATH_CLOSE_PATH: break;
+    }
+  }
+  finish();
+  if (points.empty()) return;
+  cairo_new_path(context_);
+  for (const auto& [x, y] : points)
+    cairo_rectangle(context_, x - half, y - half, 2 * half, 2 * half);
+  cairo_fill(context_);
+  cairo_append_path(context_, path.get());
 }
 
 bool SvgCairoRenderer::apply_paint(const SvgPaint& paint, double alpha, const TextRun* text) {

@@ -58,6 +58,25 @@ TEST(SvgCairoShapes, EllipseAndLine) {
   EXPECT_EQ(c.at(50, 85).a, 0);
 }
 
+// A zero-length sub-path gets square caps: an upright square of the line
+// width around its point (cairo alone draws nothing there).
+TEST(SvgCairoPaths, ZeroLengthSubPathWithSquareCaps) {
+  EngineCanvas c(40, 20);
+  SvgPaint none;
+  c.engine.style_fill_paint(&none);
+  c.stroke(0x000000, 10);
+  c.engine.style_line_cap(2);
+  c.engine.path_move_to(10, 10);
+  c.engine.path_line_to(10, 10);
+  c.engine.path_move_to(25, 10);
+  c.engine.path_line_to(35, 10);
+  c.engine.draw_path();
+  EXPECT_EQ(c.at(6, 6).a, 255);
+  EXPECT_EQ(c.at(14, 14).a, 255);
+  EXPECT_EQ(c.at(17, 10).a, 0);
+  EXPECT_EQ(c.at(38, 10).a, 255);  // the real segment's own cap
+}
+
 TEST(SvgCairoPaths, ArcScaledUpToFitIsAHalfCircle) {
   EngineCanvas c(100, 100);
   c.fill(0xFF0000);
