@@ -223,12 +223,11 @@ void VectorView::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
   ViewRect r = view_picture_rect(geometry_, picture_rect_, scale);
   if (r.width <= 0 || r.height <= 0) return;
   // Fractional rectangles: a picture scaled with the drawing moves smoothly.
-  graphene_rect_t clip =
-      GRAPHENE_RECT_INIT(static_cast<float>(content.x), static_cast<float>(content.y),
-                         static_cast<float>(content.width), static_cast<float>(content.height));
-  graphene_rect_t place =
-      GRAPHENE_RECT_INIT(static_cast<float>(r.x), static_cast<float>(r.y),
-                         static_cast<float>(r.width), static_cast<float>(r.height));
+  graphene_rect_t clip, place;
+  graphene_rect_init(&clip, static_cast<float>(content.x), static_cast<float>(content.y),
+                     static_cast<float>(content.width), static_cast<float>(content.height));
+  graphene_rect_init(&place, static_cast<float>(r.x), static_cast<float>(r.y),
+                     static_cast<float>(r.width), static_cast<float>(r.height));
   gtk_snapshot_push_clip(snapshot->gobj(), &clip);
   gtk_snapshot_append_texture(snapshot->gobj(), picture_->gobj(), &place);
   snapshot->pop();
