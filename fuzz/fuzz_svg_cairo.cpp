@@ -17,6 +17,10 @@
 #include "svgcairo/svg_cairo_renderer.h"
 #include "svgcairo/svg_render.h"
 
+// fontconfig keeps the patterns of the families looked up until the process
+// ends; they are not leaks of the engine.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<SvgDocument> document;
   if (SvgDocument::create(&document) != SvgStatus::Ok) return 0;
