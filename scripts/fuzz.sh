@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${SECONDS_PER_TARGET:-60}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLOTMIRA_FUZZ=ON -DPLOTMIRA_TESTS=OFF \
-  -DPLOTMIRA_BENCH=OFF -DPLOTMIRA_GUI=OFF \
+  -DPLOTMIRA_BENCH=OFF -DPLOTMIRA_GUI=OFF -DPLOTMIRA_WERROR=ON \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build build-fuzz -j"$(nproc)"
 shopt -s nullglob
