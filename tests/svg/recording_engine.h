@@ -132,7 +132,11 @@ class RecordingEngine : public RenderEngine {
   SvgStatus style_opacity(double v) override { return log("style_opacity " + number(v)); }
   SvgStatus style_dash_array(const double* dashes, int count) override {
     std::string line = "style_dash_array " + std::to_string(count);
-    for (int i = 0; i < count && dashes != nullptr; ++i) line += " " + number(dashes[i]);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+    for (int i = 0; i < count && dashes != nullptr; ++i) {
+      line += ' ';
+      line += number(dashes[i]);
+    }
     return log(line);
   }
   SvgStatus style_dash_offset(const SvgLength* offset) override {
