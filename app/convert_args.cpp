@@ -235,7 +235,12 @@ std::string read_words(const std::vector<std::string>& args, ParseState& state) 
       continue;
     }
     if (!attached) {
-      if (i + 1 >= args.size()) return "option " + arg + " needs a value";
+      if (i + 1 >= args.size()) {
+        if (spec->name == "-h") {
+          return "option -h needs a value (-h is the height; --help or -? shows help)";
+        }
+        return "option " + arg + " needs a value";
+      }
       attached = args[++i];
     }
     if (std::string error = apply_value(state, spec->name, *attached); !error.empty()) return error;
