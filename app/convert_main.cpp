@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "app/converter.h"
+#include "app/output_file.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Interrupted, a conversion leaves no temporary file beside its output.
+  output_files_remove_temporaries_on_signals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   ConvertIo io{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
   const int status = convert_main(args, io);

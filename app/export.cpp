@@ -3,19 +3,13 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 #include <cairo-svg.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 #include "app/cairo_handles.h"
 #include "app/eps_page_box.h"
+#include "app/output_file.h"
 #include "app/render_document.h"
 
 namespace {
@@ -76,38 +70,6 @@ void paint_background(cairo_t* cr, const ExportColor& color) {
 
 std::string cairo_message(cairo_status_t status) {
   return std::string("cairo: ") + cairo_status_to_string(status);
-}
-
-// Bytes of the output's name kept in the temporary name: with the dot and
-// the suffix it stays within the usual 255-byte limit of a name.
-constexpr std::size_t kTemporaryNameStem = 200;
-
-// A name of our own beside the output, so that the rename stays within one
-// file system and cannot meet another export's temporary file.
-std::string temporary_path_for(const std::filesystem::path& output) {
-  static std::atomic<unsigned> counter{0};
-  // Appended piece by piece: g++ 12 at -O3 warns falsely on "." + string.
-  std::string name(".");
-  name += output.filename().string().substr(0, kTemporaryNameStem);
-  name += ".tmp-";
-  name += std::to_string(::getpid());
-  name += '-';
-  name += std::to_string(counter++);
-  return (output.parent_path() / name).string();
-}
-
-bool write_all(int fd, const unsigned char* bytes, std::size_t length, int& error) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -195,89 +157,19 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
   return result;
 }
 
-namespace {
-
-// The export written into fd, which is closed; write_error receives errno of
-// a write or of the close that failed.
-ExportResult export_to_descriptor(RendererData& data, ExportFormat format, int fd,
-                                  const ExportOptions& options, int& write_error) {
-  ExportResult result = export_document_to_writer(
-      data, format,
-      [fd, &write_error](const unsigned char* bytes, std::size_t length) {
-        return write_all(fd, bytes, length, write_error);
-      },
-      options);
-  if (::close(fd) != 0 && result.written) {
-    write_error = errno;
-    result.written = false;
-  }
-  return result;
-}
-
-void report_write_error(ExportResult& result, const std::string& output_path, int write_error) {
-  if (write_error == 0) return;
-  if (result.cairo == CAIRO_STATUS_SUCCESS) result.cairo = CAIRO_STATUS_WRITE_ERROR;
-  result.message = "cannot write " + output_path + ": " + std::strerror(write_error);
-}
-
-ExportResult open_failure(const std::string& output_path) {
-  ExportResult result;
-  result.cairo = CAIRO_STATUS_WRITE_ERROR;
-  result.message = "cannot write " + output_path + ": " + std::strerror(errno);
-  return result;
-}
-
-}  // namespace
-
 ExportResult export_document(RendererData& data, ExportFormat format,
                              const std::string& output_path, const ExportOptions& options) {
   ExportResult result;
-  // A link to an existing file is written through: the file is replaced and
-  // the link stays.
-  std::filesystem::path output(output_path);
-  std::error_code ec;
-  if (std::filesystem::is_symlink(output, ec)) {
-    const std::filesystem::path linked = std::filesystem::canonical(output, ec);
-    if (!ec) output = linked;
-  }
-  if (output.filename().empty()) {
-    result.cairo = CAIRO_STATUS_WRITE_ERROR;
-    result.message = "cannot write " + output_path + ": not a file name";
-    return result;
-  }
-
-  struct stat existing {};
-  const bool exists = ::stat(output.c_str(), &existing) == 0;
-  int write_error = 0;
-  if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
-    // A pipe or a device holds no file to keep, and renaming over it would
-    // replace it: it is written in place.
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return open_failure(output_path);
-    result = export_to_descriptor(data, format, fd, options, write_error);
-    if (!result.written) report_write_error(result, output_path, write_error);
-    return result;
-  }
-
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = temporary_path_for(output);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return open_failure(output_path);
-  // Replacing a file keeps its permissions.
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-
-  result = export_to_descriptor(data, format, fd, options, write_error);
-  if (result.written && ::rename(temporary.c_str(), output.c_str()) != 0) {
-    write_error = errno;
+  const OutputFileResult stored = output_file_write(output_path, [&](const OutputWriter& write) {
+    result = export_document_to_writer(data, format, write, options);
+    return result.written;
+  });
+  if (!stored.message.empty()) {
+    // The output's own fault (refused, unwritable, disk full) says more than
+    // cairo's write error that followed from it.
+    if (result.cairo == CAIRO_STATUS_SUCCESS) result.cairo = CAIRO_STATUS_WRITE_ERROR;
     result.written = false;
-  }
-  if (!result.written) {
-    ::unlink(temporary.c_str());
-    report_write_error(result, output_path, write_error);
+    result.message = stored.message;
   }
   return result;
 }

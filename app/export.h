@@ -45,9 +45,10 @@ struct ExportResult {
   std::string message;                          // why not, for the user, when !written
 };
 
-// Writes to a temporary name in the output's directory and renames it into
-// place only when cairo reports success: a failed export leaves any existing
-// file as it was. data.export_target holds the context during the call.
+// Writes the file as app/output_file.h describes: an existing file is
+// replaced only when cairo reports success, a failed export leaves it as it
+// was, a read-only file is refused and a symbolic link is written through.
+// data.export_target holds the context during the call.
 ExportResult export_document(RendererData& data, ExportFormat format,
                              const std::string& output_path, const ExportOptions& options = {});
 
