@@ -4,13 +4,28 @@
 #include "svgcairo/svg_render.h"
 #include "wmf/wmf_render.h"
 
-RenderStatus render_document(RendererData& data) {
+namespace {
+
+RenderStatus render_by_kind(RendererData& data) {
   switch (data.kind) {
     case DocumentKind::Wmf: return render_wmf_file(data.path, data);
     case DocumentKind::Dr2d: return render_dr2d_file(data.path, data);
     case DocumentKind::Svg: return render_svg_file(data.path, data);
     default: return RenderStatus::NotDrawable;
   }
+}
+
+}  // namespace
+
+RenderStatus render_document(RendererData& data) {
+  const RenderStatus status = render_by_kind(data);
+  // cairo stops drawing when an allocation fails: that is memory exhaustion,
+  // not a fault of the drawing.
+  if (status == RenderStatus::CairoError && data.target != nullptr &&
+      cairo_status(data.target) == CAIRO_STATUS_NO_MEMORY) {
+    return RenderStatus::NoMemory;
+  }
+  return status;
 }
 
 RenderStatus document_size(const std::string& path, DocumentKind kind, double& width,

@@ -11,7 +11,7 @@ enum class RenderStatus {
   NotDrawable,  // the kind is not one we draw (or its renderer is absent)
   Malformed,    // nothing could be drawn: headers or structure are broken
   Partial,      // something was drawn, but records were bad or the file ends early
-  NoMemory,     // an allocation failed or a size was beyond our limits
+  NoMemory,     // an allocation failed (also inside cairo) or a size was beyond our limits
   CairoError,   // the target context is (or went) into an error state
   Cancelled,    // the caller's cancel flag stopped the render; what was drawn is to be dropped
 };

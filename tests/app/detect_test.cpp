@@ -47,6 +47,7 @@ struct DetectCase {
 const DetectCase kCases[] = {
     {"empty", "", DocumentKind::Unrecognised},
     {"plain_text", "hello, world\n", DocumentKind::Unrecognised},
+    {"utf8_text_without_bom", "gr\xC3\xBC\xC3\x9F dich\n", DocumentKind::Unrecognised},
     {"bom_text", kBom + "plain text\n", DocumentKind::Utf8Text},
     {"bom_svg_declared", kBom + kDecl + kSvg, DocumentKind::Svg},
     {"bom_svg_undeclared", kBom + kSvg, DocumentKind::Svg},
