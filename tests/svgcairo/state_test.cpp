@@ -1,7 +1,7 @@
 // The cairo engine's state stack: group opacity, element opacity, what a
 // state restores, and how vector targets keep groups as vectors.
 
-#include <cairo-svg.h>
+#include <cairo-pdf.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,7 +109,7 @@ TEST(SvgCairoGroups, DeepTranslucentNestingIsBoundedAndStillDrawn) {
 TEST(SvgCairoGroups, VectorTargetsKeepGroupsAsVectors) {
   std::string out;
   {
-    CairoSurfacePtr surface(cairo_svg_surface_create_for_stream(
+    CairoSurfacePtr surface(cairo_pdf_surface_create_for_stream(
         [](void* closure, const unsigned char* data, unsigned int length) {
           static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
           return CAIRO_STATUS_SUCCESS;
@@ -130,8 +130,9 @@ TEST(SvgCairoGroups, VectorTargetsKeepGroupsAsVectors) {
     engine.group_end(0.5);
     cairo_surface_finish(surface.get());
   }
-  EXPECT_EQ(out.find("<image"), std::string::npos);
-  EXPECT_NE(out.find("opacity"), std::string::npos);
+  // A transparency group with a constant alpha, no raster image.
+  EXPECT_EQ(out.find("/Image"), std::string::npos);
+  EXPECT_NE(out.find("/ca 0.5"), std::string::npos);
 }
 
 TEST(SvgCairoState, EndRestoresCairoSettingsAndValues) {
