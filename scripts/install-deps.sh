@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format
-  libcairo2-dev libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev
+  libcairo2-dev libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libfontconfig-dev libfreetype-dev
   libgtkmm-4.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-urw-base35
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick
 )

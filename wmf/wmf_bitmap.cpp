@@ -3,148 +3,92 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "app/cairo_handles.h"
 #include "wmf/wmf_dib.h"
-#include "wmf/wmf_draw.h"
-#include "wmf/wmf_objects.h"
-#include "wmf/wmf_play.h"
+#include "wmf/wmf_image.h"
+#include "wmf/wmf_map.h"
+#include "wmf/wmf_object_table.h"
+#include "wmf/wmf_paint.h"
 #include "wmf/wmf_records.h"
 
 namespace {
 
-std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  // Premultiplied, as CAIRO_FORMAT_ARGB32 wants it.
-  if (a != 255) {
-    r = (r * a + 127) / 255;
-    g = (g * a + 127) / 255;
-    b = (b * a + 127) / 255;
+// Decodes with `decode` unless the bitmap was decoded before or its pixels do
+// not fit the document's budget; nullptr when there is nothing to paint.
+template <typename Decode>
+cairo_surface_t* decoded_once(const WmfImageKey& key, std::int64_t pixels, RendererData& data,
+                              Decode&& decode) {
+  const WmfPlayer& player = data.wmf;
+  if (cairo_surface_t* found = wmf_image_find(player, key)) return found;
+  if (!wmf_image_budget_take(player, pixels)) {
+    data.wmf.partial = true;
+    return nullptr;
   }
-  return (a << 24) | (r << 16) | (g << 8) | b;
+  WmfDibImage image;
+  if (!decode(image)) return nullptr;
+  CairoSurfacePtr surface = wmf_image_surface(image.pixels.data(), image.width, image.height);
+  if (!surface) {
+    data.wmf.partial = true;
+    return nullptr;
+  }
+  return wmf_image_keep(player, key, std::move(surface));
 }
 
-}  // namespace
-
-int wmf_dib_to_rgba(WmfBytes pixels, std::int32_t width, std::int32_t height,
-                    std::int32_t bits_per_pixel, std::vector<std::uint32_t>& out) {
-  out.clear();
-  if (width == 0 || height == 0 || bits_per_pixel == 0 || pixels.empty()) return kWmfDibEmpty;
-  if (bits_per_pixel != 16 && bits_per_pixel != 24 && bits_per_pixel != 32) {
-    return kWmfDibUnsupported;
-  }
-  bool bottom_up = height > 0;
-  std::int64_t w = width, h = height < 0 ? -std::int64_t{height} : height;
-  if (w < 0 || w > kWmfBitmapMaxSide || h > kWmfBitmapMaxSide || w * h > kWmfBitmapMaxPixels) {
-    return kWmfDibNoMemory;
-  }
-  std::int64_t row_bytes = (w * bits_per_pixel + 31) / 32 * 4;
-  if (static_cast<std::int64_t>(pixels.size()) < row_bytes * h) return kWmfDibTooShort;
-  try {
-    out.resize(static_cast<std::size_t>(w * h));
-  } catch (const std::bad_alloc&) {
-    return kWmfDibNoMemory;
-  }
-  bool any_alpha = false;
-  for (std::int64_t row = 0; row < h; ++row) {
-    const std::uint8_t* src = pixels.data() + row * row_bytes;
-    std::int64_t dst_row = bottom_up ? h - 1 - row : row;
-    std::uint32_t* dst = out.data() + dst_row * w;
-    for (std::int64_t col = 0; col < w; ++col) {
-      switch (bits_per_pixel) {
-        case 16: {
-          std::uint32_t b0 = src[2 * col], b1 = src[2 * col + 1];
-          std::uint32_t red = (b1 * 2) & 0xF8;
-          std::uint32_t green = (((b0 >> 5) | ((b1 & 3) << 3)) << 3) & 0xF8;
-          std::uint32_t blue = (b0 * 8) & 0xF8;
-          dst[col] = argb(255, red, green, blue);
-          break;
-        }
-        case 24: {
-          const std::uint8_t* p = src + 3 * col;
-          dst[col] = argb(255, p[2], p[1], p[0]);
-          break;
-        }
-        default: {
-          const std::uint8_t* p = src + 4 * col;
-          any_alpha = any_alpha || p[3] != 0;
-          dst[col] = argb(p[3], p[2], p[1], p[0]);
-          break;
-        }
-      }
-    }
-  }
-  if (bits_per_pixel == 32 && !any_alpha) {
-    // The fourth byte was unused: read the pixels again as opaque.
-    for (std::int64_t row = 0; row < h; ++row) {
-      const std::uint8_t* src = pixels.data() + row * row_bytes;
-      std::uint32_t* dst = out.data() + (bottom_up ? h - 1 - row : row) * w;
-      for (std::int64_t col = 0; col < w; ++col) {
-        const std::uint8_t* p = src + 4 * col;
-        dst[col] = argb(255, p[2], p[1], p[0]);
-      }
-    }
-  }
-  return kWmfDibDone;
+// The pixels a bitmap of this size would take, for the budget; 0 for sizes
+// the decoder refuses anyway.
+std::int64_t pixels_of(std::int64_t width, std::int64_t height) {
+  height = height < 0 ? -height : height;
+  if (width <= 0 || width > kWmfDibMaxSide || height > kWmfDibMaxSide) return 0;
+  return width * height;
 }
 
-void wmf_paint_image(cairo_t* target, const std::vector<std::uint32_t>& argb_pixels,
-                     std::int32_t width, std::int32_t height, double x1, double y1, double x2,
-                     double y2, cairo_operator_t op) {
-  if (width <= 0 || height <= 0 || argb_pixels.size() < std::size_t(width) * std::size_t(height)) {
-    return;
+// A block of the brush, or black or white, where a transfer has no bitmap.
+void paint_block(std::uint32_t raster_op, const WmfMappedRect& r, RendererData& data) {
+  cairo_t* cr = data.target;
+  cairo_new_path(cr);
+  cairo_rectangle(cr, r.x1, r.y1, r.w(), r.h());
+  switch (raster_op) {
+    case 0x00000042: wmf_fill_with_color(cr, WmfColor{}); break;
+    case 0x00FF0062: wmf_fill_with_color(cr, kWmfWhite); break;
+    case 0x00550009:
+    case 0x00AA0029: break;  // DSTINVERT, and the no-operation
+    default: wmf_fill_with_brush(cr, data.wmf); break;
   }
-  double sx = (x2 - x1) / width, sy = (y2 - y1) / height;
-  if (sx == 0 || sy == 0) return;  // a singular scale would put cairo in an error state
-  // The surface owns a copy: vector targets may read the image after this record.
-  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return;
-  cairo_surface_flush(image.get());
-  unsigned char* data = cairo_image_surface_get_data(image.get());
-  int stride = cairo_image_surface_get_stride(image.get());
-  for (std::int32_t row = 0; row < height; ++row) {
-    std::memcpy(data + std::size_t(row) * stride, argb_pixels.data() + std::size_t(row) * width,
-                std::size_t(width) * 4);
-  }
-  cairo_surface_mark_dirty(image.get());
-
-  CairoSaveGuard guard(target);
-  cairo_set_operator(target, op);
-  cairo_new_path(target);
-  cairo_translate(target, x1, y1);
-  cairo_scale(target, sx, sy);
-  cairo_set_source_surface(target, image.get(), 0, 0);
-  // Edge pixels keep their colour when scaled up instead of fading out.
-  cairo_pattern_set_extend(cairo_get_source(target), CAIRO_EXTEND_PAD);
-  cairo_rectangle(target, 0, 0, width, height);
-  cairo_fill(target);
+  cairo_new_path(cr);
 }
 
-namespace {
+WmfMappedRect destination(std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h,
+                          const WmfPlayer& player) {
+  return {wmf_map_x(x, player), wmf_map_y(y, player), wmf_map_x(std::int32_t{x} + w, player),
+          wmf_map_y(std::int32_t{y} + h, player)};
+}
 
 void play_block_transfer(const WmfBlockTransfer& blt, RendererData& data) {
-  cairo_t* cr = data.target;
-  const WmfPlayer& player = data.wmf;
-  double x1 = wmf_map_x(blt.dst_x, player), y1 = wmf_map_y(blt.dst_y, player);
-  double x2 = wmf_map_x(std::int32_t{blt.dst_x} + blt.dst_width, player);
-  double y2 = wmf_map_y(std::int32_t{blt.dst_y} + blt.dst_height, player);
-  if (blt.bitmap.bits_per_pixel <= 15) {
-    // Palette bitmaps, and the form without a bitmap, paint a block of the brush.
+  WmfMappedRect dst = destination(blt.dst_x, blt.dst_y, blt.dst_width, blt.dst_height, data.wmf);
+  const WmfBitmap16& bm = blt.bitmap;
+  if (bm.bits_per_pixel <= 15) {
+    // Palette bitmaps carry no colours, and the form without a bitmap has
+    // none: both paint a block of the brush.
+    cairo_t* cr = data.target;
     cairo_new_path(cr);
-    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-    wmf_fill_with_brush(cr, player);
+    cairo_rectangle(cr, dst.x1, dst.y1, dst.w(), dst.h());
+    wmf_fill_with_brush(cr, data.wmf);
     cairo_new_path(cr);
     return;
   }
-  std::vector<std::uint32_t> pixels;
-  int status = wmf_dib_to_rgba(blt.pixels, blt.bitmap.width, blt.bitmap.height,
-                               blt.bitmap.bits_per_pixel, pixels);
-  if (status != kWmfDibDone) {
-    if (status != kWmfDibUnsupported) data.wmf.partial = true;
-    return;
-  }
-  std::int32_t h = blt.bitmap.height < 0 ? -std::int32_t{blt.bitmap.height} : blt.bitmap.height;
-  wmf_paint_image(cr, pixels, blt.bitmap.width, h, x1, y1, x2, y2,
+  // The bytes with the depth and size that say how to read them.
+  WmfImageKey key{blt.pixels, bm.bits_per_pixel, bm.width, bm.height, 0, 0, false};
+  cairo_surface_t* image =
+      decoded_once(key, pixels_of(bm.width, bm.height), data, [&](WmfDibImage& out) {
+        WmfDibStatus status =
+            wmf_decode_bitmap16(blt.pixels, bm.width, bm.height, bm.bits_per_pixel, 0, {}, out);
+        if (status != WmfDibStatus::Ok && status != WmfDibStatus::Unsupported) {
+          data.wmf.partial = true;
+        }
+        return status == WmfDibStatus::Ok;
+      });
+  wmf_paint_image(data.target, image, dst.x1, dst.y1, dst.x2, dst.y2,
                   wmf_raster_operator(blt.raster_op));
 }
 
@@ -168,15 +112,6 @@ void wmf_bitmap_stretchblt(WmfBytes record, RendererData& data) {
   play_block_transfer(blt, data);
 }
 
-cairo_operator_t wmf_raster_operator(std::uint32_t raster_op) {
-  switch (raster_op) {
-    case 0x008800C6: return CAIRO_OPERATOR_MULTIPLY;    // SRCAND: masks darken
-    case 0x00EE0086: return CAIRO_OPERATOR_LIGHTEN;     // SRCPAINT: images over their mask
-    case 0x00660046: return CAIRO_OPERATOR_DIFFERENCE;  // SRCINVERT
-    default: return CAIRO_OPERATOR_OVER;
-  }
-}
-
 namespace {
 
 // Whether the bitmap's rows are stored bottom-up (the usual, positive height).
@@ -184,6 +119,14 @@ bool dib_bottom_up(WmfBytes dib) {
   std::uint32_t header = wmf_u32(dib, 0);
   if (header == 12) return true;
   return static_cast<std::int32_t>(wmf_u32(dib, 8)) >= 0;
+}
+
+// The width and height a DIB's header states, 0 when it has none.
+std::int64_t dib_pixels(WmfBytes dib) {
+  std::uint32_t header = wmf_u32(dib, 0);
+  if (header == 12) return pixels_of(wmf_u16(dib, 4), wmf_u16(dib, 6));
+  return pixels_of(static_cast<std::int32_t>(wmf_u32(dib, 4)),
+                   static_cast<std::int32_t>(wmf_u32(dib, 8)));
 }
 
 // The part of `image` that the source rectangle names; the whole image when
@@ -218,6 +161,36 @@ bool read_dib_transfer(WmfBytes record, WmfDibTransfer& blt) {
   }
 }
 
+std::span<const std::uint32_t> selected_palette(const WmfPlayer& player) {
+  if (!player.dc.palette) return {};
+  return *player.dc.palette;
+}
+
+// The colours of a device-dependent bitmap: the selected palette, else the
+// system's default one (the 16 VGA colours for 4 bits; for 8 bits its 20
+// static colours, the first ten at the start and the last ten at the end).
+WmfPalette device_palette(const WmfPlayer& player, std::uint8_t bits) {
+  if (player.dc.palette) return *player.dc.palette;
+  static constexpr std::uint32_t kVga[16] = {
+      0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+      0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  static constexpr std::uint32_t kStatic[20] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080,
+                                                0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+                                                0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00,
+                                                0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  WmfPalette palette;
+  if (bits <= 4) {
+    for (std::uint32_t c : kVga) palette.push_back(0xFF000000u | c);
+  } else {
+    palette.assign(256, 0xFF000000u);
+    for (int i = 0; i < 10; ++i) {
+      palette[i] |= kStatic[i];
+      palette[246 + i] |= kStatic[10 + i];
+    }
+  }
+  return palette;
+}
+
 }  // namespace
 
 void wmf_bitmap_dib(WmfBytes record, RendererData& data) {
@@ -226,38 +199,47 @@ void wmf_bitmap_dib(WmfBytes record, RendererData& data) {
     data.wmf.partial = true;
     return;
   }
-  cairo_t* cr = data.target;
-  const WmfPlayer& player = data.wmf;
-  double x1 = wmf_map_x(blt.dst_x, player), y1 = wmf_map_y(blt.dst_y, player);
-  double x2 = wmf_map_x(std::int32_t{blt.dst_x} + blt.dst_width, player);
-  double y2 = wmf_map_y(std::int32_t{blt.dst_y} + blt.dst_height, player);
+  WmfMappedRect dst = destination(blt.dst_x, blt.dst_y, blt.dst_width, blt.dst_height, data.wmf);
   if (blt.dib.empty()) {
-    // Without a bitmap the transfer paints the brush, or black or white.
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-    switch (blt.raster_op) {
-      case 0x00000042: wmf_fill_with_color(cr, WmfColor{}); break;
-      case 0x00FF0062: wmf_fill_with_color(cr, kWmfWhite); break;
-      case 0x00550009:
-      case 0x00AA0029: break;  // DSTINVERT, and the no-operation
-      default: wmf_fill_with_brush(cr, player); break;
-    }
-    cairo_new_path(cr);
+    paint_block(blt.raster_op, dst, data);
     return;
   }
-  WmfDibImage image;
-  WmfDibStatus status = wmf_decode_dib(blt.dib, blt.color_usage, image);
-  if (status != WmfDibStatus::Ok) {
-    data.wmf.partial = true;
-    if (image.pixels.empty()) return;  // a cut-short RLE bitmap still shows what it has
+  bool inverted = blt.raster_op == 0x00330008;  // NOTSRCCOPY
+  // Palette-indexed bitmaps look different under another palette.
+  bool by_palette = blt.color_usage == kWmfDibPalColors && data.wmf.dc.palette;
+  WmfImageKey key{blt.dib,       blt.color_usage, blt.src_x, blt.src_y,
+                  blt.src_width, blt.src_height,  inverted};
+  cairo_surface_t* image = by_palette ? nullptr : wmf_image_find(data.wmf, key);
+  if (image == nullptr) {
+    auto decode = [&](WmfDibImage& out) {
+      WmfDibStatus status =
+          wmf_decode_dib(blt.dib, blt.color_usage, out, selected_palette(data.wmf));
+      if (status != WmfDibStatus::Ok) {
+        data.wmf.partial = true;
+        if (out.pixels.empty()) return false;  // a cut-short RLE bitmap still shows what it has
+      }
+      crop(out, blt, dib_bottom_up(blt.dib));
+      if (inverted) {
+        for (std::uint32_t& p : out.pixels) p = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
+      }
+      return true;
+    };
+    if (by_palette) {
+      // Decoded for this use only, but still within the budget.
+      WmfDibImage out;
+      if (wmf_image_budget_take(data.wmf, dib_pixels(blt.dib)) && decode(out)) {
+        CairoSurfacePtr surface = wmf_image_surface(out.pixels.data(), out.width, out.height);
+        wmf_paint_image(data.target, surface.get(), dst.x1, dst.y1, dst.x2, dst.y2,
+                        wmf_raster_operator(blt.raster_op));
+      } else {
+        data.wmf.partial = true;
+      }
+      return;
+    }
+    image = decoded_once(key, dib_pixels(blt.dib), data, decode);
   }
-  crop(image, blt, dib_bottom_up(blt.dib));
-  std::uint32_t op = blt.raster_op;
-  if (op == 0x00330008) {  // NOTSRCCOPY
-    for (std::uint32_t& p : image.pixels) p = (p & 0xFF000000u) | (~p & 0x00FFFFFFu);
-  }
-  wmf_paint_image(cr, image.pixels, image.width, image.height, x1, y1, x2, y2,
-                  wmf_raster_operator(op));
+  wmf_paint_image(data.target, image, dst.x1, dst.y1, dst.x2, dst.y2,
+                  wmf_raster_operator(blt.raster_op));
 }
 
 namespace {
@@ -268,6 +250,16 @@ std::uint16_t dib_bit_count(WmfBytes dib) {
   if (header == 12) return wmf_u16(dib, 10);
   if (header >= 40 && header <= dib.size()) return wmf_u16(dib, 14);
   return 0;
+}
+
+// Monochrome images keep their bits, not their colours: 0 bits (black) and 1
+// bits (white) become the two mask values.
+void keep_bits(WmfDibImage& decoded, WmfPatternImage& image) {
+  image.width = decoded.width;
+  image.height = decoded.height;
+  image.pixels = std::move(decoded.pixels);
+  for (std::uint32_t& p : image.pixels) p = (p & 0x00FFFFFFu) != 0 ? kWmfMonoOne : kWmfMonoZero;
+  image.monochrome = true;
 }
 
 // A monochrome pattern keeps its bits, not the colours of its table: a copy
@@ -286,11 +278,7 @@ bool decode_monochrome_dib(WmfBytes dib, WmfPatternImage& image) {
       decoded.height <= 0) {
     return false;
   }
-  image.width = decoded.width;
-  image.height = decoded.height;
-  image.pixels = std::move(decoded.pixels);
-  for (std::uint32_t& p : image.pixels) p = (p & 0x00FFFFFFu) != 0 ? kWmfMonoOne : kWmfMonoZero;
-  image.monochrome = true;
+  keep_bits(decoded, image);
   return true;
 }
 
@@ -303,7 +291,7 @@ void create_pattern_brush(std::shared_ptr<WmfPatternImage> image, RendererData& 
     object.brush.style = kWmfBrushPattern;
     object.brush.pattern = std::move(image);
   }
-  if (!wmf_object_create(data.wmf.objects, object)) data.wmf.partial = true;
+  if (!wmf_object_create(data.wmf.objects, std::move(object))) data.wmf.partial = true;
 }
 
 }  // namespace
@@ -316,6 +304,11 @@ void wmf_bitmap_dibcreatepatternbrush(WmfBytes record, RendererData& data) {
     return;
   }
   auto image = std::make_shared<WmfPatternImage>();
+  if (!wmf_image_budget_take(data.wmf, dib_pixels(dib))) {
+    data.wmf.partial = true;
+    create_pattern_brush(nullptr, data);
+    return;
+  }
   // The plain pattern style is how a brush made from a monochrome device
   // bitmap is recorded: its bits take the text and background colours when
   // it is used, whatever its table says. A bitmap of the DIB pattern style
@@ -326,10 +319,11 @@ void wmf_bitmap_dibcreatepatternbrush(WmfBytes record, RendererData& data) {
     return;
   }
   // Writers put a device-independent bitmap here whatever the style says, even
-  // for the plain pattern style; whatever decodes is the brush's tile.
+  // for the plain pattern style; whatever decodes is the brush's tile. Palette
+  // indexes take the colours of the selected palette.
   WmfDibImage decoded;
-  if (wmf_decode_dib(dib, usage, decoded) == WmfDibStatus::Ok && decoded.width > 0 &&
-      decoded.height > 0) {
+  if (wmf_decode_dib(dib, usage, decoded, selected_palette(data.wmf)) == WmfDibStatus::Ok &&
+      decoded.width > 0 && decoded.height > 0) {
     image->width = decoded.width;
     image->height = decoded.height;
     image->pixels = std::move(decoded.pixels);
@@ -353,24 +347,25 @@ void wmf_bitmap_createpatternbrush(WmfBytes record, RendererData& data) {
   std::uint8_t planes = wmf_u8(record, 14), bits = wmf_u8(record, 15);
   WmfBytes rows = record.subspan(kBitsAt);
   std::shared_ptr<WmfPatternImage> image;
-  // Only monochrome bitmaps are drawn; others keep the grey stand-in.
-  bool mono = planes == 1 && bits == 1 && width > 0 && height > 0;
-  if (mono && width <= kWmfBitmapMaxSide && height <= kWmfBitmapMaxSide &&
-      std::int64_t{width} * height <= kWmfBitmapMaxPixels && bytes_per_row >= (width + 7) / 8 &&
-      rows.size() / static_cast<std::size_t>(bytes_per_row) >= static_cast<std::size_t>(height)) {
+  WmfDibImage decoded;
+  // Rows are stored top-down; palette bitmaps index the device's palette.
+  WmfDibStatus status = WmfDibStatus::Unsupported;
+  if (planes == 1 && bytes_per_row > 0 &&
+      wmf_image_budget_take(data.wmf, pixels_of(width, height))) {
+    WmfPalette palette = bits == 1 || bits > 8 ? WmfPalette{} : device_palette(data.wmf, bits);
+    status = wmf_decode_bitmap16(rows, width, -height, bits,
+                                 static_cast<std::size_t>(bytes_per_row), palette, decoded);
+  }
+  if (status == WmfDibStatus::Ok) {
     image = std::make_shared<WmfPatternImage>();
-    image->width = width;
-    image->height = height;
-    image->monochrome = true;
-    image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (std::int32_t y = 0; y < height; ++y) {
-      WmfBytes row = rows.subspan(static_cast<std::size_t>(y) * bytes_per_row);
-      for (std::int32_t x = 0; x < width; ++x) {
-        bool one = (row[static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
-        image->pixels[static_cast<std::size_t>(y) * width + x] = one ? kWmfMonoOne : kWmfMonoZero;
-      }
+    if (bits == 1) {
+      keep_bits(decoded, *image);
+    } else {
+      image->width = decoded.width;
+      image->height = decoded.height;
+      image->pixels = std::move(decoded.pixels);
     }
-  } else if (mono) {
+  } else if (status != WmfDibStatus::Unsupported || (planes == 1 && bits == 1)) {
     data.wmf.partial = true;  // rows missing or absurd sizes
   }
   create_pattern_brush(std::move(image), data);

@@ -2,9 +2,12 @@
 // computed in 64 bits and checked against the data before anything is read or allocated.
 #include "wmf/wmf_dib.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <new>
+
+#include "wmf/wmf_read.h"
 
 namespace {
 
@@ -23,18 +26,8 @@ constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr std::int64_t kWmfDibRleFreePixels = std::int64_t{4} * 1024 * 1024;
 constexpr std::int64_t kWmfDibRlePixelsPerByte = 1024;
 
-std::uint16_t read_u16(std::span<const std::uint8_t> d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
-}
-
-std::uint32_t read_u32(std::span<const std::uint8_t> d, std::size_t at) {
-  return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(d[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
-
 std::int32_t read_i32(std::span<const std::uint8_t> d, std::size_t at) {
-  return static_cast<std::int32_t>(read_u32(d, at));
+  return static_cast<std::int32_t>(wmf_u32(d, at));
 }
 
 std::uint32_t opaque_rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
@@ -58,17 +51,18 @@ struct DibHeader {
   bool has_masks = false;
   bool core = false;
   std::size_t table_offset = 0;  // where the colour table starts
+  std::uint64_t stride = 0;      // bytes per row; 0: the row's bits padded to 4 bytes
 };
 
 WmfDibStatus read_header(std::span<const std::uint8_t> dib, DibHeader& h) {
   if (dib.size() < 4) return WmfDibStatus::Truncated;
-  h.header_size = read_u32(dib, 0);
+  h.header_size = wmf_u32(dib, 0);
   if (h.header_size == 12) {
     if (dib.size() < 12) return WmfDibStatus::Truncated;
     h.core = true;
-    h.width = read_u16(dib, 4);
-    h.height = read_u16(dib, 6);
-    h.bits = read_u16(dib, 10);
+    h.width = wmf_u16(dib, 4);
+    h.height = wmf_u16(dib, 6);
+    h.bits = wmf_u16(dib, 10);
     h.table_offset = 12;
     return WmfDibStatus::Ok;
   }
@@ -76,21 +70,21 @@ WmfDibStatus read_header(std::span<const std::uint8_t> dib, DibHeader& h) {
   if (dib.size() < h.header_size) return WmfDibStatus::Truncated;
   h.width = read_i32(dib, 4);
   h.height = read_i32(dib, 8);
-  h.bits = read_u16(dib, 14);
-  h.compression = read_u32(dib, 16);
-  h.colors_used = read_u32(dib, 32);
+  h.bits = wmf_u16(dib, 14);
+  h.compression = wmf_u32(dib, 16);
+  h.colors_used = wmf_u32(dib, 32);
   h.table_offset = h.header_size;
   if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
     h.has_masks = true;
     const std::size_t mask_count = h.compression == kBiAlphaBitfields ? 4 : 3;
     if (h.header_size >= 52) {
       // The masks are part of the larger headers; the alpha mask from 56 bytes on.
-      for (std::size_t i = 0; i < 3; ++i) h.masks[i] = read_u32(dib, 40 + 4 * i);
-      if (h.header_size >= 56) h.masks[3] = read_u32(dib, 52);
+      for (std::size_t i = 0; i < 3; ++i) h.masks[i] = wmf_u32(dib, 40 + 4 * i);
+      if (h.header_size >= 56) h.masks[3] = wmf_u32(dib, 52);
     } else {
       if (dib.size() < h.header_size + 4 * mask_count) return WmfDibStatus::Truncated;
       for (std::size_t i = 0; i < mask_count; ++i) {
-        h.masks[i] = read_u32(dib, h.header_size + 4 * i);
+        h.masks[i] = wmf_u32(dib, h.header_size + 4 * i);
       }
       h.table_offset += 4 * mask_count;
     }
@@ -128,7 +122,8 @@ struct Palette {
 
 // Reads the colour table and returns the offset of the pixel bits behind it.
 WmfDibStatus read_palette(std::span<const std::uint8_t> dib, const DibHeader& h,
-                          std::uint16_t color_usage, Palette& palette, std::size_t& bits_offset) {
+                          std::uint16_t color_usage, std::span<const std::uint32_t> logical,
+                          Palette& palette, std::size_t& bits_offset) {
   const std::uint64_t full = h.bits <= 8 ? (std::uint64_t{1} << h.bits) : 0;
   std::uint64_t entries = h.colors_used != 0 ? h.colors_used : full;
   if (h.core) entries = full;
@@ -140,14 +135,21 @@ WmfDibStatus read_palette(std::span<const std::uint8_t> dib, const DibHeader& h,
   if (h.bits > 8) return WmfDibStatus::Ok;  // an optional optimisation table: not used
 
   palette.count = static_cast<std::size_t>(std::min<std::uint64_t>(entries, full));
+  if (pal_indexes && !logical.empty()) {
+    for (std::size_t i = 0; i < palette.count; ++i) {
+      const std::uint32_t v = wmf_u16(dib, h.table_offset + 2 * i);
+      palette.colors[i] = v < logical.size() ? logical[v] : kOpaqueBlack;
+    }
+    return WmfDibStatus::Ok;
+  }
   if (pal_indexes) {
-    // The logical palette is not known here: show the indexes as grey levels, lowest black.
+    // No logical palette selected: show the indexes as grey levels, lowest black.
     std::uint32_t highest = 1;
     for (std::size_t i = 0; i < palette.count; ++i) {
-      highest = std::max<std::uint32_t>(highest, read_u16(dib, h.table_offset + 2 * i));
+      highest = std::max<std::uint32_t>(highest, wmf_u16(dib, h.table_offset + 2 * i));
     }
     for (std::size_t i = 0; i < palette.count; ++i) {
-      const std::uint32_t v = read_u16(dib, h.table_offset + 2 * i);
+      const std::uint32_t v = wmf_u16(dib, h.table_offset + 2 * i);
       const std::uint32_t grey = (v * 255 + highest / 2) / highest;
       palette.colors[i] = opaque_rgb(grey, grey, grey);
     }
@@ -220,7 +222,7 @@ WmfDibStatus decode_uncompressed(std::span<const std::uint8_t> dib, std::size_t 
                                  const DibHeader& h, const Palette& palette, WmfDibImage& out) {
   const std::int64_t rows = h.height < 0 ? -h.height : h.height;
   const std::uint64_t row_bits = static_cast<std::uint64_t>(h.width) * h.bits;
-  const std::uint64_t stride = (row_bits + 31) / 32 * 4;
+  const std::uint64_t stride = h.stride != 0 ? h.stride : (row_bits + 31) / 32 * 4;
   // The last row needs only its pixel bytes, not its padding.
   const std::uint64_t needed = stride * static_cast<std::uint64_t>(rows - 1) + (row_bits + 7) / 8;
   if (bits_offset + needed > dib.size()) return WmfDibStatus::Truncated;
@@ -311,8 +313,65 @@ std::string_view wmf_dib_status_name(WmfDibStatus status) {
   return "unknown";
 }
 
+namespace {
+
+bool supported_depth(std::uint16_t bits) {
+  switch (bits) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: return true;
+    default: return false;
+  }
+}
+
+WmfDibStatus check_size(const DibHeader& h) {
+  const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+  if (h.width <= 0 || rows == 0) return WmfDibStatus::Unsupported;
+  if (h.width > kWmfDibMaxSide || rows > kWmfDibMaxSide || h.width * rows > kWmfDibMaxPixels) {
+    return WmfDibStatus::TooLarge;
+  }
+  return WmfDibStatus::Ok;
+}
+
+}  // namespace
+
+WmfDibStatus wmf_decode_bitmap16(std::span<const std::uint8_t> bits, std::int32_t width,
+                                 std::int32_t height, std::uint16_t bits_per_pixel,
+                                 std::size_t stride, std::span<const std::uint32_t> palette,
+                                 WmfDibImage& out) {
+  out = WmfDibImage{};
+  DibHeader h;
+  h.width = width;
+  h.height = height;
+  h.bits = bits_per_pixel;
+  h.stride = stride;
+  if (!supported_depth(h.bits)) return WmfDibStatus::Unsupported;
+  if (const WmfDibStatus s = check_size(h); s != WmfDibStatus::Ok) return s;
+  Palette table;
+  if (h.bits <= 8) {
+    // A device-dependent bitmap has no table of its own: a monochrome one is
+    // black and white, deeper ones index the palette given.
+    if (h.bits == 1 && palette.empty()) {
+      table.colors[0] = kOpaqueBlack;
+      table.colors[1] = opaque_rgb(255, 255, 255);
+      table.count = 2;
+    } else {
+      if (palette.empty()) return WmfDibStatus::Unsupported;
+      table.count = std::min<std::size_t>(palette.size(), std::size_t{1} << h.bits);
+      std::copy_n(palette.begin(), table.count, table.colors.begin());
+    }
+  }
+  const WmfDibStatus status = decode_uncompressed(bits, 0, h, table, out);
+  if (status != WmfDibStatus::Ok) out = WmfDibImage{};
+  return status;
+}
+
 WmfDibStatus wmf_decode_dib(std::span<const std::uint8_t> dib, std::uint16_t color_usage,
-                            WmfDibImage& out) {
+                            WmfDibImage& out, std::span<const std::uint32_t> logical_palette) {
   out = WmfDibImage{};
   DibHeader h;
   if (const WmfDibStatus s = read_header(dib, h); s != WmfDibStatus::Ok) return s;
@@ -325,26 +384,14 @@ WmfDibStatus wmf_decode_dib(std::span<const std::uint8_t> dib, std::uint16_t col
     return WmfDibStatus::Unsupported;
   }
   if (masked && h.bits != 16 && h.bits != 32) return WmfDibStatus::Unsupported;
-  switch (h.bits) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32: break;
-    default: return WmfDibStatus::Unsupported;
-  }
-
+  if (!supported_depth(h.bits)) return WmfDibStatus::Unsupported;
+  if (const WmfDibStatus s = check_size(h); s != WmfDibStatus::Ok) return s;
   const std::int64_t rows = h.height < 0 ? -h.height : h.height;
-  if (h.width <= 0 || rows == 0) return WmfDibStatus::Unsupported;
-  if (h.width > kWmfDibMaxSide || rows > kWmfDibMaxSide || h.width * rows > kWmfDibMaxPixels) {
-    return WmfDibStatus::TooLarge;
-  }
 
   Palette palette;
   std::size_t bits_offset = 0;
-  if (const WmfDibStatus s = read_palette(dib, h, color_usage, palette, bits_offset);
+  if (const WmfDibStatus s =
+          read_palette(dib, h, color_usage, logical_palette, palette, bits_offset);
       s != WmfDibStatus::Ok) {
     return s;
   }

@@ -31,13 +31,27 @@ struct WmfDibImage {
 // tables, 16 bits (5-5-5 or bit fields), 24 bits, 32 bits (opaque, or bit fields with an alpha
 // mask), RLE8 and RLE4; rows bottom-up for a positive height, top-down for a negative one.
 //
-// With kWmfDibPalColors the table entries index a logical palette the player does not keep;
-// they are shown as grey levels (index 0 black, the highest index of the table white), which
-// keeps two-colour masks and monochrome art legible.
+// With kWmfDibPalColors and no logical palette selected, the table entries are shown as grey
+// levels (index 0 black, the highest index of the table white), which keeps two-colour masks
+// and monochrome art legible.
 //
 // Uncompressed data that is too short gives Truncated and an empty image; RLE data that ends
 // early gives Truncated with what was decoded (undecoded pixels transparent). An RLE bitmap of
 // more than 4 Mpixels whose data averages more than 1024 pixels per byte gives TooLarge, so a
 // few hostile bytes cannot claim a huge allocation.
+//
+// `logical_palette` (opaque ARGB32 words) is the selected logical palette that kWmfDibPalColors
+// tables index; indexes past it read as black.
 WmfDibStatus wmf_decode_dib(std::span<const std::uint8_t> dib, std::uint16_t color_usage,
-                            WmfDibImage& out);
+                            WmfDibImage& out, std::span<const std::uint32_t> logical_palette = {});
+
+// Decodes the rows of a device-dependent bitmap (the Bitmap16 of BITBLT, STRETCHBLT and
+// CREATEPATTERNBRUSH) like the uncompressed rows of a DIB: a positive height stores them
+// bottom-up, a negative one top-down; `stride` is the bytes per row (0: padded to 4 bytes).
+// Such a bitmap carries no colour table: 1 bit is black and white unless `palette` is given,
+// 2, 4 and 8 bits index `palette` (Unsupported without one), 16 bits are 5-5-5, 24 and 32 bits
+// blue, green, red (the fourth byte unused).
+WmfDibStatus wmf_decode_bitmap16(std::span<const std::uint8_t> bits, std::int32_t width,
+                                 std::int32_t height, std::uint16_t bits_per_pixel,
+                                 std::size_t stride, std::span<const std::uint32_t> palette,
+                                 WmfDibImage& out);

@@ -5,45 +5,15 @@
 #include <cstring>
 
 #include "app/cairo_handles.h"
-#include "wmf/wmf_objects.h"
-#include "wmf/wmf_play.h"
+#include "wmf/wmf_clip.h"
+#include "wmf/wmf_map.h"
+#include "wmf/wmf_object_table.h"
+#include "wmf/wmf_paint.h"
 #include "wmf/wmf_records.h"
 
 namespace {
 
-void set_source(cairo_t* target, const WmfColor& c) {
-  // Components reach cairo divided by 256, as the rest of this player expects.
-  cairo_set_source_rgb(target, c.red / 256.0, c.green / 256.0, c.blue / 256.0);
-}
-
 WmfColor color_of(const WmfRgb& rgb) { return {rgb.red, rgb.green, rgb.blue}; }
-
-void apply_join_and_cap(cairo_t* target, const WmfPen& pen) {
-  switch (pen.join) {
-    case 0: cairo_set_line_join(target, CAIRO_LINE_JOIN_ROUND); break;
-    case 0x1000: cairo_set_line_join(target, CAIRO_LINE_JOIN_BEVEL); break;
-    default: cairo_set_line_join(target, CAIRO_LINE_JOIN_MITER); break;
-  }
-  switch (pen.cap) {
-    case 0: cairo_set_line_cap(target, CAIRO_LINE_CAP_ROUND); break;
-    case 0x100: cairo_set_line_cap(target, CAIRO_LINE_CAP_SQUARE); break;
-    case 0x200: cairo_set_line_cap(target, CAIRO_LINE_CAP_BUTT); break;
-    default: break;  // keep what an escape set
-  }
-}
-
-// Dash lengths are in device pixels for a one-pixel pen and grow with the width.
-void apply_dash(cairo_t* target, std::int32_t dash, double width) {
-  static const double kPatterns[4][6] = {{4, 4}, {1, 4}, {4, 4, 1, 4}, {4, 4, 1, 4, 1, 4}};
-  static const int kCounts[4] = {2, 2, 4, 6};
-  if (dash < 1 || dash > 4) {
-    cairo_set_dash(target, nullptr, 0, 0);
-    return;
-  }
-  double scaled[6];
-  for (int i = 0; i < kCounts[dash - 1]; ++i) scaled[i] = kPatterns[dash - 1][i] * width;
-  cairo_set_dash(target, scaled, kCounts[dash - 1], 0);
-}
 
 void mark_partial(RendererData& data) { data.wmf.partial = true; }
 
@@ -70,17 +40,6 @@ void add_points(cairo_t* target, const WmfPoints& points, std::size_t first, std
   }
 }
 
-struct MappedRect {
-  double x1, y1, x2, y2;
-  double w() const { return x2 - x1; }
-  double h() const { return y2 - y1; }
-};
-
-MappedRect map_rect(const WmfRect& r, const WmfPlayer& player) {
-  return {wmf_map_x(r.left, player), wmf_map_y(r.top, player), wmf_map_x(r.right, player),
-          wmf_map_y(r.bottom, player)};
-}
-
 // Fill, then outline on top, then forget the path: every shape stands alone.
 void paint_shape(cairo_t* target, const WmfPlayer& player) {
   wmf_fill_with_brush(target, player);
@@ -88,162 +47,7 @@ void paint_shape(cairo_t* target, const WmfPlayer& player) {
   cairo_new_path(target);
 }
 
-// 0xAARRGGBB of an opaque colour.
-std::uint32_t opaque_word(const WmfColor& c) {
-  return 0xFF000000u | (std::min<std::uint32_t>(c.red, 255) << 16) |
-         (std::min<std::uint32_t>(c.green, 255) << 8) | std::min<std::uint32_t>(c.blue, 255);
-}
-
-// An 8 x 8 device-pixel tile of a hatch style, in `color` on transparency.
-CairoSurfacePtr hatch_tile(std::int32_t hatch, const WmfColor& color) {
-  CairoSurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
-  if (cairo_surface_status(tile.get()) != CAIRO_STATUS_SUCCESS) return tile;
-  cairo_surface_flush(tile.get());
-  unsigned char* bytes = cairo_image_surface_get_data(tile.get());
-  int stride = cairo_image_surface_get_stride(tile.get());
-  std::uint32_t ink = opaque_word(color);
-  for (int y = 0; y < 8; ++y) {
-    for (int x = 0; x < 8; ++x) {
-      bool on = false;
-      switch (hatch) {
-        case 0: on = y == 4; break;                 // horizontal
-        case 1: on = x == 4; break;                 // vertical
-        case 2: on = x == y; break;                 // forward diagonal, "\"
-        case 3: on = x == 7 - y; break;             // backward diagonal, "/"
-        case 4: on = x == 4 || y == 4; break;       // cross
-        default: on = x == y || x == 7 - y; break;  // diagonal cross
-      }
-      std::uint32_t v = on ? ink : 0;
-      std::memcpy(bytes + y * stride + 4 * x, &v, 4);
-    }
-  }
-  cairo_surface_mark_dirty(tile.get());
-  return tile;
-}
-
-// Fills the path with a tile repeated in device space.
-void fill_with_tile(cairo_t* target, cairo_surface_t* tile) {
-  CairoPatternPtr pattern(cairo_pattern_create_for_surface(tile));
-  cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-  cairo_matrix_t ctm;
-  cairo_get_matrix(target, &ctm);  // user space to device space = to tile space
-  cairo_pattern_set_matrix(pattern.get(), &ctm);
-  cairo_set_source(target, pattern.get());
-  cairo_fill_preserve(target);
-}
-
-void fill_with_pattern(cairo_t* target, const WmfPatternImage& image, const WmfDcState& dc) {
-  CairoSurfacePtr tile(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height));
-  if (cairo_surface_status(tile.get()) != CAIRO_STATUS_SUCCESS) return;
-  cairo_surface_flush(tile.get());
-  unsigned char* bytes = cairo_image_surface_get_data(tile.get());
-  int stride = cairo_image_surface_get_stride(tile.get());
-  std::uint32_t zero = opaque_word(dc.text_color), one = opaque_word(dc.bk_color);
-  for (std::int32_t row = 0; row < image.height; ++row) {
-    unsigned char* out = bytes + std::size_t(row) * stride;
-    const std::uint32_t* in = image.pixels.data() + std::size_t(row) * image.width;
-    if (!image.monochrome) {
-      std::memcpy(out, in, std::size_t(image.width) * 4);
-      continue;
-    }
-    for (std::int32_t x = 0; x < image.width; ++x) {
-      std::uint32_t v = in[x] == kWmfMonoOne ? one : zero;
-      std::memcpy(out + 4 * std::size_t(x), &v, 4);
-    }
-  }
-  cairo_surface_mark_dirty(tile.get());
-  fill_with_tile(target, tile.get());
-}
-
 }  // namespace
-
-void wmf_fill_with_color(cairo_t* target, const WmfColor& color) {
-  set_source(target, color);
-  cairo_fill_preserve(target);
-}
-
-void wmf_stroke_with_pen(cairo_t* target, const WmfPlayer& player) {
-  const WmfPen& pen = player.dc.pen;
-  if (pen.visible == 0) return;
-  // The width is logical, scaled like x; below one device pixel (and for a
-  // width of 0) the line is one device pixel wide. The pen is round in device
-  // space whatever the stretch of the drawing.
-  double width = pen.width * std::fabs(player.scale_x * player.device_scale_x);
-  if (!(width >= 1)) width = 1;
-  CairoSaveGuard guard(target);
-  cairo_set_matrix(target, &player.device_matrix);
-  apply_join_and_cap(target, pen);
-  cairo_set_line_width(target, width);
-  bool on_centres =
-      width == 1 && cairo_surface_get_type(cairo_get_target(target)) == CAIRO_SURFACE_TYPE_IMAGE;
-  auto stroke = [&] {
-    if (on_centres) {
-      wmf_stroke_on_pixel_centres(target);
-    } else {
-      cairo_stroke_preserve(target);
-    }
-  };
-  // In opaque mode the gaps of a dashed line show the background colour:
-  // the whole line in that colour first, the dashes over it.
-  if (pen.dash >= 1 && pen.dash <= 4 && player.dc.bk_mode == kWmfBkOpaque) {
-    set_source(target, player.dc.bk_color);
-    stroke();
-  }
-  apply_dash(target, pen.dash, width);
-  set_source(target, pen.color);
-  stroke();
-}
-
-void wmf_stroke_on_pixel_centres(cairo_t* target) {
-  // A one-pixel line between two pixel rows paints both half grey; moved to
-  // the nearest pixel centres it paints one row in the pen's colour.
-  CairoPathPtr path(cairo_copy_path(target));
-  if (path->status != CAIRO_STATUS_SUCCESS) {
-    cairo_stroke_preserve(target);
-    return;
-  }
-  cairo_new_path(target);
-  for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
-    const cairo_path_data_t* d = &path->data[i];
-    auto snap = [](double v) { return std::floor(v) + 0.5; };
-    switch (d->header.type) {
-      case CAIRO_PATH_MOVE_TO: cairo_move_to(target, snap(d[1].point.x), snap(d[1].point.y)); break;
-      case CAIRO_PATH_LINE_TO: cairo_line_to(target, snap(d[1].point.x), snap(d[1].point.y)); break;
-      case CAIRO_PATH_CURVE_TO:
-        cairo_curve_to(target, d[1].point.x, d[1].point.y, d[2].point.x, d[2].point.y, d[3].point.x,
-                       d[3].point.y);
-        break;
-      case CAIRO_PATH_CLOSE_PATH: cairo_close_path(target); break;
-    }
-  }
-  cairo_stroke(target);
-  cairo_append_path(target, path.get());  // the caller's path, as it was
-}
-
-void wmf_fill_with_brush(cairo_t* target, const WmfPlayer& player) {
-  const WmfDcState& dc = player.dc;
-  const WmfBrush& brush = dc.brush;
-  if (brush.visible == 0) return;
-  switch (brush.style) {
-    case kWmfBrushHatched: {
-      if (dc.bk_mode == kWmfBkOpaque) wmf_fill_with_color(target, dc.bk_color);
-      CairoSurfacePtr tile = hatch_tile(brush.hatch, brush.color);
-      if (cairo_surface_status(tile.get()) == CAIRO_STATUS_SUCCESS) {
-        fill_with_tile(target, tile.get());
-      }
-      return;
-    }
-    case kWmfBrushPattern:
-      if (brush.pattern && brush.pattern->width > 0 && brush.pattern->height > 0) {
-        fill_with_pattern(target, *brush.pattern, dc);
-        return;
-      }
-      break;
-    default: break;
-  }
-  wmf_fill_with_color(target, brush.color);
-}
 
 void wmf_draw_createpenindirect(WmfBytes record, RendererData& data) {
   WmfPenRecord rec;
@@ -370,7 +174,7 @@ void wmf_draw_polypolygon(WmfBytes record, RendererData& data) {
 void wmf_draw_rectangle(WmfBytes record, RendererData& data) {
   WmfRect rect;
   if (!read_or_mark(data, [&] { return wmf_get_rect(record, rect); })) return;
-  MappedRect r = map_rect(rect, data.wmf);
+  WmfMappedRect r = wmf_map_rect(rect, data.wmf);
   cairo_new_path(data.target);
   cairo_rectangle(data.target, r.x1, r.y1, r.w(), r.h());
   paint_shape(data.target, data.wmf);
@@ -379,7 +183,7 @@ void wmf_draw_rectangle(WmfBytes record, RendererData& data) {
 void wmf_draw_ellipse(WmfBytes record, RendererData& data) {
   WmfRect rect;
   if (!read_or_mark(data, [&] { return wmf_get_rect(record, rect); })) return;
-  MappedRect r = map_rect(rect, data.wmf);
+  WmfMappedRect r = wmf_map_rect(rect, data.wmf);
   cairo_t* cr = data.target;
   double x = r.x1, y = r.y1, w = r.w(), h = r.h();
   // Control points a quarter of the side from each midpoint, on the box's edges.
@@ -401,7 +205,7 @@ void wmf_draw_roundrect(WmfBytes record, RendererData& data) {
                     [&] { return wmf_get_roundrect(record, corner_height, corner_width, rect); })) {
     return;
   }
-  MappedRect m = map_rect(rect, data.wmf);
+  WmfMappedRect m = wmf_map_rect(rect, data.wmf);
   cairo_t* cr = data.target;
   // The corner width is logical: integer halving (7 gives 3), then the mapping.
   double r = std::fabs((corner_width / 2) * data.wmf.scale_x);
@@ -428,7 +232,7 @@ void wmf_draw_arc(WmfBytes record, RendererData& data) {
   WmfPointXY start, end;
   if (!read_or_mark(data, [&] { return wmf_get_arc(record, rect, start, end); })) return;
   const WmfPlayer& player = data.wmf;
-  MappedRect m = map_rect(rect, player);
+  WmfMappedRect m = wmf_map_rect(rect, player);
   double cx = (m.x1 + m.x2) / 2, cy = (m.y1 + m.y2) / 2;
   double rx = std::fabs(m.w()) / 2, ry = std::fabs(m.h()) / 2;
   if (rx == 0 || ry == 0) return;
@@ -505,28 +309,13 @@ void wmf_draw_setpixel(WmfBytes record, RendererData& data) {
 void wmf_draw_intersectcliprect(WmfBytes record, RendererData& data) {
   WmfRect rect;
   if (!read_or_mark(data, [&] { return wmf_get_rect(record, rect); })) return;
-  MappedRect r = map_rect(rect, data.wmf);
-  cairo_new_path(data.target);
-  cairo_rectangle(data.target, r.x1, r.y1, r.w(), r.h());
-  cairo_clip(data.target);
+  wmf_clip_intersect(data, wmf_map_rect(rect, data.wmf));
 }
 
 void wmf_draw_excludecliprect(WmfBytes record, RendererData& data) {
   WmfRect rect;
   if (!read_or_mark(data, [&] { return wmf_get_rect(record, rect); })) return;
-  MappedRect r = map_rect(rect, data.wmf);
-  cairo_t* cr = data.target;
-  // The clip keeps everything but the rectangle: a frame around the whole
-  // drawing with the rectangle as its hole.
-  double x1, y1, x2, y2;
-  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-  cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
-  cairo_new_path(cr);
-  cairo_rectangle(cr, x1 - 1, y1 - 1, x2 - x1 + 2, y2 - y1 + 2);
-  cairo_rectangle(cr, r.x1, r.y1, r.w(), r.h());
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_clip(cr);
-  cairo_set_fill_rule(cr, rule);
+  wmf_clip_exclude(data, wmf_map_rect(rect, data.wmf));
 }
 
 void wmf_draw_escape(WmfBytes record, RendererData& data) {

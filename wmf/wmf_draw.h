@@ -5,20 +5,8 @@
 // it. Each handler takes the record's bytes and RendererData, and marks the
 // playback partial when it had to skip or cut its record.
 
-#include <cairo.h>
-
 #include "app/renderer_data.h"
 #include "wmf/wmf_read.h"
-
-// Strokes the current path with the current pen and keeps the path.
-void wmf_stroke_with_pen(cairo_t* target, const WmfPlayer& player);
-// Strokes the current path with its points moved to device pixel centres
-// (for one-pixel lines on image targets) and keeps the path as it was.
-void wmf_stroke_on_pixel_centres(cairo_t* target);
-// Fills the current path with the current brush and keeps the path.
-void wmf_fill_with_brush(cairo_t* target, const WmfPlayer& player);
-// Fills the current path with a solid colour and keeps the path.
-void wmf_fill_with_color(cairo_t* target, const WmfColor& color);
 
 void wmf_draw_createpenindirect(WmfBytes record, RendererData& data);
 void wmf_draw_createbrushindirect(WmfBytes record, RendererData& data);

@@ -1,28 +1,10 @@
 #include "wmf/wmf_objects.h"
 
+#include <memory>
+
+#include "wmf/wmf_object_table.h"
 #include "wmf/wmf_records.h"
 #include "wmf/wmf_region.h"
-
-bool wmf_object_create(WmfObjectTable& table, const WmfObject& object) {
-  std::size_t slot = table.lowest_free;
-  while (slot < table.slots.size() && table.slots[slot].kind != WmfObjectKind::Free) ++slot;
-  if (slot >= kWmfMaxObjects) return false;
-  if (slot == table.slots.size()) table.slots.emplace_back();
-  table.slots[slot] = object;
-  table.lowest_free = slot + 1;
-  return true;
-}
-
-const WmfObject* wmf_object_get(const WmfObjectTable& table, std::uint16_t slot) {
-  if (slot >= table.slots.size() || table.slots[slot].kind == WmfObjectKind::Free) return nullptr;
-  return &table.slots[slot];
-}
-
-void wmf_object_delete(WmfObjectTable& table, std::uint16_t slot) {
-  if (slot >= table.slots.size()) return;
-  table.slots[slot] = WmfObject{};
-  if (slot < table.lowest_free) table.lowest_free = slot;
-}
 
 void wmf_objects_selectobject(WmfBytes record, RendererData& data) {
   std::uint16_t slot = 0;
@@ -37,7 +19,7 @@ void wmf_objects_selectobject(WmfBytes record, RendererData& data) {
     case WmfObjectKind::Pen: dc.pen = object->pen; break;
     case WmfObjectKind::Brush: dc.brush = object->brush; break;
     case WmfObjectKind::Font: dc.font = object->font; break;
-    case WmfObjectKind::Region: wmf_region_clip(object->region.get(), data); break;
+    case WmfObjectKind::Region: wmf_region_select_clip(object->region, data); break;
     default: break;
   }
 }
@@ -55,5 +37,37 @@ void wmf_objects_deleteobject(WmfBytes record, RendererData& data) {
 void wmf_objects_create_other(WmfBytes, RendererData& data) {
   WmfObject object;
   object.kind = WmfObjectKind::Other;
-  if (!wmf_object_create(data.wmf.objects, object)) data.wmf.partial = true;
+  if (!wmf_object_create(data.wmf.objects, std::move(object))) data.wmf.partial = true;
+}
+
+void wmf_objects_createpalette(WmfBytes record, RendererData& data) {
+  // A version word, the entry count, then red, green, blue and flags per entry.
+  constexpr std::size_t kEntriesAt = kWmfRecordHeadSize + 4;
+  auto palette = std::make_shared<WmfPalette>();
+  std::size_t count = wmf_u16(record, kWmfRecordHeadSize + 2);
+  if (record.size() < kEntriesAt || count > (record.size() - kEntriesAt) / 4) {
+    data.wmf.partial = true;
+    count = record.size() < kEntriesAt ? 0 : (record.size() - kEntriesAt) / 4;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t at = kEntriesAt + 4 * i;
+    palette->push_back(0xFF000000u | (std::uint32_t{wmf_u8(record, at)} << 16) |
+                       (std::uint32_t{wmf_u8(record, at + 1)} << 8) | wmf_u8(record, at + 2));
+  }
+  WmfObject object;
+  object.kind = WmfObjectKind::Palette;
+  object.palette = std::move(palette);
+  if (!wmf_object_create(data.wmf.objects, std::move(object))) data.wmf.partial = true;
+}
+
+void wmf_objects_selectpalette(WmfBytes record, RendererData& data) {
+  std::uint16_t slot = 0;
+  if (wmf_get_mode(record, slot) == 0) {
+    data.wmf.partial = true;
+    return;
+  }
+  const WmfObject* object = wmf_object_get(data.wmf.objects, slot);
+  if (object != nullptr && object->kind == WmfObjectKind::Palette) {
+    data.wmf.dc.palette = object->palette;
+  }
 }

@@ -3,29 +3,12 @@
 #include "app/cairo_handles.h"
 #include "wmf/wmf_bitmap.h"
 #include "wmf/wmf_draw.h"
+#include "wmf/wmf_map.h"
 #include "wmf/wmf_objects.h"
 #include "wmf/wmf_records.h"
 #include "wmf/wmf_region.h"
 #include "wmf/wmf_state.h"
 #include "wmf/wmf_text.h"
-
-double wmf_map_x(std::int32_t x, const WmfPlayer& player) {
-  return (x - player.dc.window_org_x) * player.scale_x;
-}
-
-double wmf_map_y(std::int32_t y, const WmfPlayer& player) {
-  return (y - player.dc.window_org_y) * player.scale_y;
-}
-
-namespace {
-
-// Records that are read but change nothing the player draws.
-void play_read_only_mode(WmfBytes record, RendererData& data) {
-  std::uint16_t mode = 0;
-  if (wmf_get_mode(record, mode) == 0) data.wmf.partial = true;
-}
-
-}  // namespace
 
 std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererData& data) {
   std::size_t size = wmf_record_size(buffer, offset);
@@ -35,13 +18,18 @@ std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererDa
     case U_WMR_EOF: return 0;
     case U_WMR_SETBKCOLOR: wmf_draw_setbkcolor(record, data); break;
     case U_WMR_SETBKMODE: wmf_draw_setbkmode(record, data); break;
-    case U_WMR_SETMAPMODE: play_read_only_mode(record, data); break;
+    case U_WMR_SETMAPMODE: wmf_state_setmapmode(record, data); break;
     case U_WMR_SETPOLYFILLMODE: wmf_draw_setpolyfillmode(record, data); break;
     case U_WMR_SETTEXTCOLOR: wmf_text_settextcolor(record, data); break;
     case U_WMR_SETWINDOWORG: wmf_state_setwindoworg(record, data); break;
     case U_WMR_SETWINDOWEXT: wmf_state_setwindowext(record, data); break;
     case U_WMR_OFFSETWINDOWORG: wmf_state_offsetwindoworg(record, data); break;
     case U_WMR_SCALEWINDOWEXT: wmf_state_scalewindowext(record, data); break;
+    case U_WMR_SETVIEWPORTORG: wmf_state_setviewportorg(record, data); break;
+    case U_WMR_SETVIEWPORTEXT: wmf_state_setviewportext(record, data); break;
+    case U_WMR_OFFSETVIEWPORTORG: wmf_state_offsetviewportorg(record, data); break;
+    case U_WMR_SCALEVIEWPORTEXT: wmf_state_scaleviewportext(record, data); break;
+    case U_WMR_OFFSETCLIPRGN: wmf_region_offsetcliprgn(record, data); break;
     case U_WMR_LINETO: wmf_draw_lineto(record, data); break;
     case U_WMR_MOVETO: wmf_draw_moveto(record, data); break;
     case U_WMR_EXCLUDECLIPRECT: wmf_draw_excludecliprect(record, data); break;
@@ -72,7 +60,8 @@ std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererDa
     case U_WMR_SETTEXTALIGN: wmf_text_settextalign(record, data); break;
     case U_WMR_POLYPOLYGON: wmf_draw_polypolygon(record, data); break;
     case U_WMR_DELETEOBJECT: wmf_objects_deleteobject(record, data); break;
-    case U_WMR_CREATEPALETTE:
+    case U_WMR_CREATEPALETTE: wmf_objects_createpalette(record, data); break;
+    case U_WMR_SELECTPALETTE: wmf_objects_selectpalette(record, data); break;
     case U_WMR_CREATEBITMAPINDIRECT:
     case U_WMR_CREATEBITMAP: wmf_objects_create_other(record, data); break;
     case U_WMR_CREATEPATTERNBRUSH: wmf_bitmap_createpatternbrush(record, data); break;
@@ -101,18 +90,15 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
   player.bbox_top = placeable.top;
   player.bbox_width = std::int32_t{placeable.right} - placeable.left;
   player.bbox_height = std::int32_t{placeable.bottom} - placeable.top;
+  if (placeable.units_per_inch != 0) player.units_per_inch = placeable.units_per_inch;
   // An empty box has no scale onto the target: nothing can be drawn.
   if (player.bbox_width == 0 || player.bbox_height == 0) return RenderStatus::Malformed;
   cairo_t* cr = data.target;
   if (cr == nullptr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) return RenderStatus::CairoError;
   if (data.width <= 0 || data.height <= 0) return RenderStatus::Ok;  // an empty target
 
-  // Until the file sets its own, the window is the box.
-  player.dc.window_org_x = player.bbox_left;
-  player.dc.window_org_y = player.bbox_top;
-  player.dc.window_ext_x = static_cast<std::int32_t>(player.bbox_width);
-  player.dc.window_ext_y = static_cast<std::int32_t>(player.bbox_height);
-  wmf_window_update(player);
+  // Until the file sets its own, the window and the viewport are the box.
+  wmf_map_reset(player);
   player.device_scale_x = data.width / player.bbox_width;
   player.device_scale_y = data.height / player.bbox_height;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The player: plays a metafile's records onto RendererData's target, mapping
-// logical coordinates into the drawing space (the placeable box moved to the
-// origin) that one scale fits onto the target.
+// The player: plays a metafile's records onto RendererData's target. The
+// dispatcher calls one handler per record; handlers call down into the
+// mapping, painting, image and object-table files, never back up here.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,3 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data);
 // Plays the record at `offset`: its size in bytes when playback goes on, 0 at
 // the end record, -1 when the record is not valid.
 std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererData& data);
-
-// Logical coordinates to the drawing space.
-double wmf_map_x(std::int32_t x, const WmfPlayer& player);
-double wmf_map_y(std::int32_t y, const WmfPlayer& player);

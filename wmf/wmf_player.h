@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cairo_handles.h"
+#include "wmf/wmf_read.h"
+
 struct WmfColor {
   std::uint32_t red = 0;
   std::uint32_t green = 0;
@@ -41,6 +44,12 @@ struct WmfPatternImage {
   std::int32_t height = 0;
   std::vector<std::uint32_t> pixels;
   bool monochrome = false;
+  // The tile made from the pixels when first used, kept for every later fill
+  // (vector targets then embed it once); a monochrome tile with the two
+  // colours it was made in.
+  mutable CairoSurfacePtr tile;
+  mutable std::uint32_t tile_zero = 0;
+  mutable std::uint32_t tile_one = 0;
 };
 
 inline constexpr std::int32_t kWmfBrushSolid = 0;
@@ -78,8 +87,34 @@ inline constexpr std::uint16_t kWmfTaBaseline = 0x0018;
 inline constexpr std::int32_t kWmfBkTransparent = 1;
 inline constexpr std::int32_t kWmfBkOpaque = 2;
 
-// What SAVEDC saves: the selected objects, colours, modes, window and the
-// current position. The clip lives in the cairo context, saved alongside.
+// A rectangle in the drawing space, corners as given (not sorted).
+struct WmfMappedRect {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double w() const { return x2 - x1; }
+  double h() const { return y2 - y1; }
+};
+
+struct WmfRegion;
+
+// A logical palette: opaque ARGB32 words.
+using WmfPalette = std::vector<std::uint32_t>;
+
+// The clip as the records built it, in the drawing space: the starting clip,
+// cut to a selected region, to the intersection of the clip rectangles, and
+// without the excluded rectangles. Kept so that OFFSETCLIPRGN can build it
+// again moved; cairo holds the clip itself.
+inline constexpr std::size_t kWmfMaxClipExcludes = 64;
+struct WmfClip {
+  std::shared_ptr<const WmfRegion> region;
+  double region_scale_x = 1, region_scale_y = 1;  // logical to drawing space, at selection
+  double region_offset_x = 0, region_offset_y = 0;
+  bool has_rect = false;
+  WmfMappedRect rect;
+  std::vector<WmfMappedRect> excludes;  // the first kWmfMaxClipExcludes
+};
+
+// What SAVEDC saves: the selected objects, colours, modes, window, viewport,
+// clip and the current position. cairo's state is saved alongside.
 struct WmfDcState {
   WmfPen pen;
   WmfBrush brush;
@@ -88,30 +123,35 @@ struct WmfDcState {
   WmfColor bk_color = kWmfWhite;
   std::int32_t bk_mode = kWmfBkOpaque;
   std::uint16_t text_align = 0;
-  // The window: logical origin and extent mapped onto the placeable box.
+  // The window (logical origin and extent) maps onto the viewport (origin
+  // and extent in the placeable box's units) in the scalable map modes.
+  std::int32_t map_mode = 8;  // anisotropic
   std::int32_t window_org_x = 0;
   std::int32_t window_org_y = 0;
   std::int32_t window_ext_x = 1;
   std::int32_t window_ext_y = 1;
+  std::int32_t viewport_org_x = 0;
+  std::int32_t viewport_org_y = 0;
+  std::int32_t viewport_ext_x = 1;
+  std::int32_t viewport_ext_y = 1;
+  WmfClip clip;
+  std::shared_ptr<const WmfPalette> palette;  // selected; none until SELECTPALETTE
   // The current position, in logical units.
   std::int32_t pos_x = 0;
   std::int32_t pos_y = 0;
 };
 
-// A region: rectangles in logical units, left and top inside, right and
-// bottom outside. An empty region has none.
-struct WmfRegionRect {
-  std::int16_t left = 0;
-  std::int16_t top = 0;
-  std::int16_t right = 0;
-  std::int16_t bottom = 0;
-};
+struct WmfRegionShape;
 
+// A region: rectangles in logical units, as the file gave them. An empty
+// region has none. Its shape (the rectangles merged into bands) and its
+// frames are worked out once, when first needed.
 struct WmfRegion {
-  std::vector<WmfRegionRect> rects;
+  std::vector<WmfRect> rects;
+  mutable std::shared_ptr<WmfRegionShape> shape;
 };
 
-enum class WmfObjectKind : std::uint8_t { Free, Pen, Brush, Font, Region, Other };
+enum class WmfObjectKind : std::uint8_t { Free, Pen, Brush, Font, Region, Palette, Other };
 
 struct WmfObject {
   WmfObjectKind kind = WmfObjectKind::Free;
@@ -119,6 +159,7 @@ struct WmfObject {
   WmfBrush brush;
   WmfFont font;
   std::shared_ptr<const WmfRegion> region;
+  std::shared_ptr<const WmfPalette> palette;
 };
 
 // Objects by slot; a created object takes the lowest free slot.
@@ -127,14 +168,20 @@ struct WmfObjectTable {
   std::size_t lowest_free = 0;  // no free slot lies below this one
 };
 
+struct WmfImageCache;
+struct WmfFontCache;
+
 struct WmfPlayer {
   std::int32_t bbox_left = 0;
   std::int32_t bbox_top = 0;
   double bbox_width = 0;
   double bbox_height = 0;
-  // Drawing-space units per logical unit, from the window.
+  double units_per_inch = 1440;  // of the box, for the metric and English map modes
+  // Logical units to the drawing space: x * scale_x + offset_x.
   double scale_x = 1;
   double scale_y = 1;
+  double offset_x = 0;
+  double offset_y = 0;
   // Device units per drawing-space unit: the fit of the box onto the target.
   double device_scale_x = 1;
   double device_scale_y = 1;
@@ -150,6 +197,10 @@ struct WmfPlayer {
   double base_clip_y1 = 0;
   double base_clip_x2 = 0;
   double base_clip_y2 = 0;
+  // Bitmaps decoded once per playback, within its pixel budget, and the
+  // faces found for text; each playback has its own.
+  mutable std::shared_ptr<WmfImageCache> images;
+  mutable std::shared_ptr<WmfFontCache> fonts;
   // Set when a record was too short or its counts ran past its end.
   bool partial = false;
 };

@@ -39,6 +39,16 @@ inline std::uint32_t wmf_u32(WmfBytes bytes, std::size_t at) {
          (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
+// A rectangle in logical units. Records store it bottom, right, top, left;
+// this is the decoded order. In regions left and top are inside, right and
+// bottom outside.
+struct WmfRect {
+  std::int16_t left = 0;
+  std::int16_t top = 0;
+  std::int16_t right = 0;
+  std::int16_t bottom = 0;
+};
+
 enum class WmfReadStatus {
   Ok = 0,
   CannotOpen = 1,

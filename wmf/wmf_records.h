@@ -21,8 +21,12 @@ inline constexpr std::uint8_t U_WMR_SETPOLYFILLMODE = 0x06;
 inline constexpr std::uint8_t U_WMR_SETTEXTCOLOR = 0x09;
 inline constexpr std::uint8_t U_WMR_SETWINDOWORG = 0x0B;
 inline constexpr std::uint8_t U_WMR_SETWINDOWEXT = 0x0C;
+inline constexpr std::uint8_t U_WMR_SETVIEWPORTORG = 0x0D;
+inline constexpr std::uint8_t U_WMR_SETVIEWPORTEXT = 0x0E;
 inline constexpr std::uint8_t U_WMR_OFFSETWINDOWORG = 0x0F;
 inline constexpr std::uint8_t U_WMR_SCALEWINDOWEXT = 0x10;
+inline constexpr std::uint8_t U_WMR_OFFSETVIEWPORTORG = 0x11;
+inline constexpr std::uint8_t U_WMR_SCALEVIEWPORTEXT = 0x12;
 inline constexpr std::uint8_t U_WMR_LINETO = 0x13;
 inline constexpr std::uint8_t U_WMR_MOVETO = 0x14;
 inline constexpr std::uint8_t U_WMR_EXCLUDECLIPRECT = 0x15;
@@ -35,6 +39,7 @@ inline constexpr std::uint8_t U_WMR_ROUNDRECT = 0x1C;
 inline constexpr std::uint8_t U_WMR_PATBLT = 0x1D;
 inline constexpr std::uint8_t U_WMR_SAVEDC = 0x1E;
 inline constexpr std::uint8_t U_WMR_SETPIXEL = 0x1F;
+inline constexpr std::uint8_t U_WMR_OFFSETCLIPRGN = 0x20;
 inline constexpr std::uint8_t U_WMR_TEXTOUT = 0x21;
 inline constexpr std::uint8_t U_WMR_BITBLT = 0x22;
 inline constexpr std::uint8_t U_WMR_STRETCHBLT = 0x23;
@@ -52,6 +57,7 @@ inline constexpr std::uint8_t U_WMR_SELECTCLIPREGION = 0x2C;
 inline constexpr std::uint8_t U_WMR_CHORD = 0x30;
 inline constexpr std::uint8_t U_WMR_EXTTEXTOUT = 0x32;
 inline constexpr std::uint8_t U_WMR_SETDIBTODEV = 0x33;
+inline constexpr std::uint8_t U_WMR_SELECTPALETTE = 0x34;
 inline constexpr std::uint8_t U_WMR_POLYPOLYGON = 0x38;
 inline constexpr std::uint8_t U_WMR_DIBBITBLT = 0x40;
 inline constexpr std::uint8_t U_WMR_DIBSTRETCHBLT = 0x41;
@@ -73,14 +79,6 @@ struct WmfRgb {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
-};
-
-// Rectangles are stored bottom, right, top, left; this is the decoded order.
-struct WmfRect {
-  std::int16_t left = 0;
-  std::int16_t top = 0;
-  std::int16_t right = 0;
-  std::int16_t bottom = 0;
 };
 
 struct WmfPointXY {
@@ -169,7 +167,8 @@ std::size_t wmf_get_setbkcolor(WmfBytes record, WmfRgb& color);
 std::size_t wmf_get_settextcolor(WmfBytes record, WmfRgb& color);
 // SETMAPMODE, SETPOLYFILLMODE, SETTEXTALIGN, SETBKMODE: one 16-bit value.
 std::size_t wmf_get_mode(WmfBytes record, std::uint16_t& mode);
-// SETWINDOWEXT, SETWINDOWORG, OFFSETWINDOWORG, LINETO, MOVETO: y then x.
+// SETWINDOWEXT, SETWINDOWORG, OFFSETWINDOWORG, the viewport records,
+// OFFSETCLIPRGN, LINETO, MOVETO: y then x.
 std::size_t wmf_get_point(WmfBytes record, std::int16_t& y, std::int16_t& x);
 // INTERSECTCLIPRECT, EXCLUDECLIPRECT, ELLIPSE, RECTANGLE.
 std::size_t wmf_get_rect(WmfBytes record, WmfRect& rect);
@@ -195,7 +194,8 @@ std::size_t wmf_get_createfontindirect(WmfBytes record, WmfFontRecord& font);
 
 // Records of the object table, the window, saved states and more shapes.
 
-// SCALEWINDOWEXT: stored y denominator, y numerator, x denominator, x numerator.
+// SCALEWINDOWEXT and SCALEVIEWPORTEXT: stored y denominator, y numerator, x denominator, x
+// numerator.
 std::size_t wmf_get_scalewindowext(WmfBytes record, std::int16_t& x_num, std::int16_t& x_denom,
                                    std::int16_t& y_num, std::int16_t& y_denom);
 

@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "app/cairo_handles.h"
-#include "wmf/wmf_draw.h"
-#include "wmf/wmf_objects.h"
-#include "wmf/wmf_play.h"
+#include "wmf/wmf_clip.h"
+#include "wmf/wmf_map.h"
+#include "wmf/wmf_object_table.h"
+#include "wmf/wmf_paint.h"
+#include "wmf/wmf_records.h"
+#include "wmf/wmf_region_shape.h"
 
 namespace {
 
@@ -19,21 +22,20 @@ void add_rect(WmfRegion& region, std::int16_t left, std::int16_t top, std::int16
   if (left < right && top < bottom) region.rects.push_back({left, top, right, bottom});
 }
 
-// The region's rectangles as one path, moved by (dx, dy) in drawing space.
-void add_region_path(cairo_t* cr, const WmfRegion& region, const WmfPlayer& player, double dx = 0,
-                     double dy = 0) {
-  for (const WmfRegionRect& r : region.rects) {
-    double x1 = wmf_map_x(r.left, player) + dx, y1 = wmf_map_y(r.top, player) + dy;
-    double x2 = wmf_map_x(r.right, player) + dx, y2 = wmf_map_y(r.bottom, player) + dy;
-    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-  }
+// The region's rectangles as one path; false (and the playback partial)
+// when its shape is too complex to draw.
+bool add_region_path(cairo_t* cr, const WmfRegion& region, RendererData& data) {
+  const WmfPlayer& p = data.wmf;
+  if (wmf_region_add_path(cr, region, p.scale_x, p.scale_y, p.offset_x, p.offset_y)) return true;
+  data.wmf.partial = true;
+  return false;
 }
 
 // The region in `slot`, or nullptr when the slot holds something else.
-const WmfRegion* region_at(const RendererData& data, std::uint16_t slot) {
+const std::shared_ptr<const WmfRegion>* region_at(const RendererData& data, std::uint16_t slot) {
   const WmfObject* object = wmf_object_get(data.wmf.objects, slot);
   if (object == nullptr || object->kind != WmfObjectKind::Region) return nullptr;
-  return object->region.get();
+  return &object->region;
 }
 
 const WmfBrush* brush_at(const RendererData& data, std::uint16_t slot) {
@@ -49,27 +51,18 @@ const WmfRegion* region_of(WmfBytes record, std::size_t min_size, RendererData& 
     data.wmf.partial = true;
     return nullptr;
   }
-  return region_at(data, wmf_u16(record, kWmfRecordHeadSize));
+  const std::shared_ptr<const WmfRegion>* region =
+      region_at(data, wmf_u16(record, kWmfRecordHeadSize));
+  return region != nullptr ? region->get() : nullptr;
 }
 
-// Fills the region with `brush` (the current brush when nullptr). Rectangles
-// that overlap are filled once.
-void fill_region(const WmfRegion& region, const WmfBrush* brush, RendererData& data) {
+// Fills the region with `brush`. Rectangles that overlap are filled once.
+void fill_region(const WmfRegion& region, const WmfBrush& brush, RendererData& data) {
   cairo_t* cr = data.target;
-  WmfPlayer& player = data.wmf;
   CairoSaveGuard guard(cr);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_new_path(cr);
-  add_region_path(cr, region, player);
-  if (brush == nullptr) {
-    wmf_fill_with_brush(cr, player);
-  } else {
-    // The fill reads the brush from the drawing state: lend it this one.
-    WmfBrush current = std::move(player.dc.brush);
-    player.dc.brush = *brush;
-    wmf_fill_with_brush(cr, player);
-    player.dc.brush = std::move(current);
-  }
+  if (add_region_path(cr, region, data)) wmf_fill_with(cr, data.wmf, brush);
   cairo_new_path(cr);
 }
 
@@ -115,25 +108,8 @@ std::size_t wmf_get_createregion(WmfBytes record, WmfRegion& region, bool& cut) 
   return record.size();
 }
 
-void wmf_region_clip(const WmfRegion* region, RendererData& data) {
-  cairo_t* cr = data.target;
-  const WmfPlayer& player = data.wmf;
-  cairo_new_path(cr);
-  cairo_reset_clip(cr);
-  cairo_matrix_t matrix;
-  cairo_get_matrix(cr, &matrix);
-  cairo_identity_matrix(cr);
-  cairo_rectangle(cr, player.base_clip_x1, player.base_clip_y1,
-                  player.base_clip_x2 - player.base_clip_x1,
-                  player.base_clip_y2 - player.base_clip_y1);
-  cairo_clip(cr);
-  cairo_set_matrix(cr, &matrix);
-  if (region == nullptr || region->rects.empty()) return;
-  cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-  add_region_path(cr, *region, player);
-  cairo_clip(cr);
-  cairo_set_fill_rule(cr, rule);
+void wmf_region_select_clip(std::shared_ptr<const WmfRegion> region, RendererData& data) {
+  wmf_clip_select_region(data, std::move(region));
 }
 
 void wmf_region_create(WmfBytes record, RendererData& data) {
@@ -150,41 +126,34 @@ void wmf_region_create(WmfBytes record, RendererData& data) {
 void wmf_region_fill(WmfBytes record, RendererData& data) {
   const WmfRegion* region = region_of(record, kWmfRecordHeadSize + 4, data);
   const WmfBrush* brush = brush_at(data, wmf_u16(record, kWmfRecordHeadSize + 2));
-  if (region != nullptr && brush != nullptr) fill_region(*region, brush, data);
+  if (region != nullptr && brush != nullptr) fill_region(*region, *brush, data);
 }
 
 void wmf_region_frame(WmfBytes record, RendererData& data) {
   const WmfRegion* region = region_of(record, kWmfRecordHeadSize + 8, data);
   const WmfBrush* brush = brush_at(data, wmf_u16(record, kWmfRecordHeadSize + 2));
   if (region == nullptr || brush == nullptr || region->rects.empty()) return;
-  const WmfPlayer& player = data.wmf;
-  // The frame's logical height and width, in drawing space.
-  double height = std::fabs(wmf_s16(record, kWmfRecordHeadSize + 4) * player.scale_y);
-  double width = std::fabs(wmf_s16(record, kWmfRecordHeadSize + 6) * player.scale_x);
+  // The frame's logical height and width; its shape is worked out once per
+  // region and size, so a record costs what its frame covers.
+  std::int32_t height = std::abs(std::int32_t{wmf_s16(record, kWmfRecordHeadSize + 4)});
+  std::int32_t width = std::abs(std::int32_t{wmf_s16(record, kWmfRecordHeadSize + 6)});
+  const std::vector<WmfRegionBox>* boxes = nullptr;
+  if (!wmf_region_frame_boxes(*region, width, height, boxes)) {
+    data.wmf.partial = true;
+    return;
+  }
+  const WmfPlayer& p = data.wmf;
   cairo_t* cr = data.target;
   CairoSaveGuard guard(cr);
-  // The group covers no more than the region.
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_new_path(cr);
-  add_region_path(cr, *region, player);
-  cairo_clip(cr);
-  cairo_push_group(cr);
-  fill_region(*region, brush, data);
-  // The inside is what stays in the region when moved by the frame's size
-  // each way; it is erased, leaving the frame along the region's edges.
-  cairo_save(cr);
-  for (double dx : {-width, width}) {
-    for (double dy : {-height, height}) {
-      cairo_new_path(cr);
-      add_region_path(cr, *region, player, dx, dy);
-      cairo_clip(cr);
-    }
+  for (const WmfRegionBox& b : *boxes) {
+    double x1 = b.left * p.scale_x + p.offset_x, y1 = b.top * p.scale_y + p.offset_y;
+    cairo_rectangle(cr, x1, y1, b.right * p.scale_x + p.offset_x - x1,
+                    b.bottom * p.scale_y + p.offset_y - y1);
   }
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_restore(cr);
-  cairo_pop_group_to_source(cr);
-  cairo_paint(cr);
+  wmf_fill_with(cr, p, *brush);
+  cairo_new_path(cr);
 }
 
 void wmf_region_invert(WmfBytes record, RendererData& data) {
@@ -196,13 +165,13 @@ void wmf_region_invert(WmfBytes record, RendererData& data) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_new_path(cr);
-  add_region_path(cr, *region, data.wmf);
-  cairo_fill(cr);
+  if (add_region_path(cr, *region, data)) cairo_fill(cr);
+  cairo_new_path(cr);
 }
 
 void wmf_region_paint(WmfBytes record, RendererData& data) {
   const WmfRegion* region = region_of(record, kWmfRecordHeadSize + 2, data);
-  if (region != nullptr) fill_region(*region, nullptr, data);
+  if (region != nullptr) fill_region(*region, data.wmf.dc.brush, data);
 }
 
 void wmf_region_selectclip(WmfBytes record, RendererData& data) {
@@ -210,5 +179,17 @@ void wmf_region_selectclip(WmfBytes record, RendererData& data) {
     data.wmf.partial = true;
     return;
   }
-  wmf_region_clip(region_at(data, wmf_u16(record, kWmfRecordHeadSize)), data);
+  const std::shared_ptr<const WmfRegion>* region =
+      region_at(data, wmf_u16(record, kWmfRecordHeadSize));
+  wmf_clip_select_region(data, region != nullptr ? *region : nullptr);
+}
+
+void wmf_region_offsetcliprgn(WmfBytes record, RendererData& data) {
+  std::int16_t x = 0, y = 0;
+  if (wmf_get_point(record, y, x) == 0) {
+    data.wmf.partial = true;
+    return;
+  }
+  // Logical units: moved as far as the mapping scales them.
+  wmf_clip_offset(data, x * data.wmf.scale_x, y * data.wmf.scale_y);
 }

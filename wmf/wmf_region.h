@@ -1,10 +1,11 @@
 #pragma once
-// Regions: CREATEREGION puts a region, its rectangles in logical units, into
-// the object table; FILLREGION, FRAMEREGION, PAINTREGION and INVERTREGION
-// paint one; SELECTCLIPREGION (and SELECTOBJECT of a region) makes one the
-// clip.
+// Region records: CREATEREGION puts a region, its rectangles in logical
+// units, into the object table; FILLREGION, FRAMEREGION, PAINTREGION and
+// INVERTREGION paint one; SELECTCLIPREGION (and SELECTOBJECT of a region)
+// makes one the clip, and OFFSETCLIPRGN moves the clip.
 
 #include <cstddef>
+#include <memory>
 
 #include "app/renderer_data.h"
 #include "wmf/wmf_read.h"
@@ -17,9 +18,8 @@
 // Returns the record's size, or 0 when it is too short for the head.
 std::size_t wmf_get_createregion(WmfBytes record, WmfRegion& region, bool& cut);
 
-// Makes `region` the clip, within the clip the playback started with. No
-// region, or an empty one, returns the clip to that base.
-void wmf_region_clip(const WmfRegion* region, RendererData& data);
+// Makes `region` the clip (see wmf_clip_select_region).
+void wmf_region_select_clip(std::shared_ptr<const WmfRegion> region, RendererData& data);
 
 void wmf_region_create(WmfBytes record, RendererData& data);
 void wmf_region_fill(WmfBytes record, RendererData& data);
@@ -28,3 +28,4 @@ void wmf_region_frame(WmfBytes record, RendererData& data);
 void wmf_region_invert(WmfBytes record, RendererData& data);
 void wmf_region_paint(WmfBytes record, RendererData& data);
 void wmf_region_selectclip(WmfBytes record, RendererData& data);
+void wmf_region_offsetcliprgn(WmfBytes record, RendererData& data);

@@ -1,13 +1,7 @@
 #include "wmf/wmf_state.h"
 
+#include "wmf/wmf_map.h"
 #include "wmf/wmf_records.h"
-
-void wmf_window_update(WmfPlayer& player) {
-  const WmfDcState& dc = player.dc;
-  // An extent of zero maps nothing; the box's own size stands in for it.
-  player.scale_x = dc.window_ext_x != 0 ? player.bbox_width / dc.window_ext_x : 1;
-  player.scale_y = dc.window_ext_y != 0 ? player.bbox_height / dc.window_ext_y : 1;
-}
 
 namespace {
 
@@ -17,46 +11,93 @@ bool read_point(WmfBytes record, RendererData& data, std::int16_t& x, std::int16
   return false;
 }
 
-}  // namespace
+// Origins stay within 16 bits, as logical coordinates are.
+std::int32_t clamp16(std::int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; }
 
-void wmf_state_setwindoworg(WmfBytes record, RendererData& data) {
+// The extents only count in the scalable modes; the fixed ones ignore them.
+bool extents_apply(const WmfDcState& dc) { return dc.map_mode >= 7; }
+
+void set_ext(WmfBytes record, RendererData& data, std::int32_t WmfDcState::*ext_x,
+             std::int32_t WmfDcState::*ext_y) {
   std::int16_t x = 0, y = 0;
   if (!read_point(record, data, x, y)) return;
-  data.wmf.dc.window_org_x = x;
-  data.wmf.dc.window_org_y = y;
+  WmfDcState& dc = data.wmf.dc;
+  if (!extents_apply(dc)) return;
+  dc.*ext_x = x;
+  dc.*ext_y = y;
+  wmf_map_update(data.wmf);
 }
 
-void wmf_state_setwindowext(WmfBytes record, RendererData& data) {
+void set_org(WmfBytes record, RendererData& data, std::int32_t WmfDcState::*org_x,
+             std::int32_t WmfDcState::*org_y, bool relative) {
   std::int16_t x = 0, y = 0;
   if (!read_point(record, data, x, y)) return;
-  data.wmf.dc.window_ext_x = x;
-  data.wmf.dc.window_ext_y = y;
-  wmf_window_update(data.wmf);
+  WmfDcState& dc = data.wmf.dc;
+  dc.*org_x = clamp16((relative ? dc.*org_x : 0) + x);
+  dc.*org_y = clamp16((relative ? dc.*org_y : 0) + y);
+  wmf_map_update(data.wmf);
 }
 
-void wmf_state_offsetwindoworg(WmfBytes record, RendererData& data) {
-  std::int16_t x = 0, y = 0;
-  if (!read_point(record, data, x, y)) return;
-  // Origins stay within 16 bits, as logical coordinates are.
-  auto clamp16 = [](std::int32_t v) { return v < -32768 ? -32768 : v > 32767 ? 32767 : v; };
-  data.wmf.dc.window_org_x = clamp16(data.wmf.dc.window_org_x + x);
-  data.wmf.dc.window_org_y = clamp16(data.wmf.dc.window_org_y + y);
-}
-
-void wmf_state_scalewindowext(WmfBytes record, RendererData& data) {
+// SCALEWINDOWEXT and SCALEVIEWPORTEXT: stored y denominator, y numerator,
+// x denominator, x numerator.
+void scale_ext(WmfBytes record, RendererData& data, std::int32_t WmfDcState::*ext_x,
+               std::int32_t WmfDcState::*ext_y) {
   std::int16_t x_num = 0, x_denom = 0, y_num = 0, y_denom = 0;
   if (wmf_get_scalewindowext(record, x_num, x_denom, y_num, y_denom) == 0) {
     data.wmf.partial = true;
     return;
   }
-  if (x_denom == 0 || y_denom == 0) return;
   WmfDcState& dc = data.wmf.dc;
-  std::int64_t x = std::int64_t{dc.window_ext_x} * x_num / x_denom;
-  std::int64_t y = std::int64_t{dc.window_ext_y} * y_num / y_denom;
+  if (x_denom == 0 || y_denom == 0 || !extents_apply(dc)) return;
+  std::int64_t x = std::int64_t{dc.*ext_x} * x_num / x_denom;
+  std::int64_t y = std::int64_t{dc.*ext_y} * y_num / y_denom;
   if (x == 0 || y == 0 || x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
-  dc.window_ext_x = static_cast<std::int32_t>(x);
-  dc.window_ext_y = static_cast<std::int32_t>(y);
-  wmf_window_update(data.wmf);
+  dc.*ext_x = static_cast<std::int32_t>(x);
+  dc.*ext_y = static_cast<std::int32_t>(y);
+  wmf_map_update(data.wmf);
+}
+
+}  // namespace
+
+void wmf_state_setmapmode(WmfBytes record, RendererData& data) {
+  std::uint16_t mode = 0;
+  if (wmf_get_mode(record, mode) == 0) {
+    data.wmf.partial = true;
+    return;
+  }
+  wmf_map_set_mode(data.wmf, mode);
+}
+
+void wmf_state_setwindoworg(WmfBytes record, RendererData& data) {
+  set_org(record, data, &WmfDcState::window_org_x, &WmfDcState::window_org_y, false);
+}
+
+void wmf_state_setwindowext(WmfBytes record, RendererData& data) {
+  set_ext(record, data, &WmfDcState::window_ext_x, &WmfDcState::window_ext_y);
+}
+
+void wmf_state_offsetwindoworg(WmfBytes record, RendererData& data) {
+  set_org(record, data, &WmfDcState::window_org_x, &WmfDcState::window_org_y, true);
+}
+
+void wmf_state_scalewindowext(WmfBytes record, RendererData& data) {
+  scale_ext(record, data, &WmfDcState::window_ext_x, &WmfDcState::window_ext_y);
+}
+
+void wmf_state_setviewportorg(WmfBytes record, RendererData& data) {
+  set_org(record, data, &WmfDcState::viewport_org_x, &WmfDcState::viewport_org_y, false);
+}
+
+void wmf_state_setviewportext(WmfBytes record, RendererData& data) {
+  set_ext(record, data, &WmfDcState::viewport_ext_x, &WmfDcState::viewport_ext_y);
+}
+
+void wmf_state_offsetviewportorg(WmfBytes record, RendererData& data) {
+  set_org(record, data, &WmfDcState::viewport_org_x, &WmfDcState::viewport_org_y, true);
+}
+
+void wmf_state_scaleviewportext(WmfBytes record, RendererData& data) {
+  scale_ext(record, data, &WmfDcState::viewport_ext_x, &WmfDcState::viewport_ext_y);
 }
 
 void wmf_state_savedc(WmfBytes, RendererData& data) {
@@ -92,7 +133,7 @@ void wmf_state_restoredc(WmfBytes record, RendererData& data) {
     player.saved.pop_back();
     cairo_restore(data.target);
   }
-  wmf_window_update(player);
+  wmf_map_update(player);
 }
 
 void wmf_state_unwind(RendererData& data) {

@@ -1,17 +1,19 @@
 #pragma once
-// The window (origin and extent mapped onto the placeable box) and the saved
+// Records of the mapping (map mode, window and viewport) and the saved
 // drawing states of SAVEDC and RESTOREDC.
 
 #include "app/renderer_data.h"
 #include "wmf/wmf_read.h"
 
-// Recomputes the logical-to-drawing-space scale after a window change.
-void wmf_window_update(WmfPlayer& player);
-
+void wmf_state_setmapmode(WmfBytes record, RendererData& data);
 void wmf_state_setwindoworg(WmfBytes record, RendererData& data);
 void wmf_state_setwindowext(WmfBytes record, RendererData& data);
 void wmf_state_offsetwindoworg(WmfBytes record, RendererData& data);
 void wmf_state_scalewindowext(WmfBytes record, RendererData& data);
+void wmf_state_setviewportorg(WmfBytes record, RendererData& data);
+void wmf_state_setviewportext(WmfBytes record, RendererData& data);
+void wmf_state_offsetviewportorg(WmfBytes record, RendererData& data);
+void wmf_state_scaleviewportext(WmfBytes record, RendererData& data);
 
 // Saved states also save the cairo state (the clip, the fill rule).
 inline constexpr std::size_t kWmfMaxSavedStates = 1024;

@@ -7,9 +7,10 @@
 
 #include "app/cairo_handles.h"
 #include "wmf/wmf_charset.h"
-#include "wmf/wmf_draw.h"
-#include "wmf/wmf_objects.h"
-#include "wmf/wmf_play.h"
+#include "wmf/wmf_fonts.h"
+#include "wmf/wmf_map.h"
+#include "wmf/wmf_object_table.h"
+#include "wmf/wmf_paint.h"
 #include "wmf/wmf_records.h"
 
 namespace {
@@ -22,7 +23,7 @@ double device_per_logical_y(const WmfPlayer& p) { return std::fabs(p.scale_y * p
 
 }  // namespace
 
-double wmf_apply_font(cairo_t* target, const WmfPlayer& player) {
+double wmf_apply_font(cairo_t* target, const WmfPlayer& player, std::string_view utf8) {
   const WmfColor& c = player.dc.text_color;
   cairo_set_source_rgb(target, c.red / 256.0, c.green / 256.0, c.blue / 256.0);
   const WmfFont& font = player.dc.font;
@@ -30,7 +31,8 @@ double wmf_apply_font(cairo_t* target, const WmfPlayer& player) {
   // 0 is "no preference"; from semi-bold (600) up the face is bold.
   cairo_font_weight_t weight =
       font.weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL;
-  cairo_select_font_face(target, font.face.c_str(), slant, weight);
+  std::string family = wmf_font_family_for(player, font, utf8);
+  cairo_select_font_face(target, family.c_str(), slant, weight);
   double sx = device_per_logical_x(player), sy = device_per_logical_y(player);
   double em_x = std::fabs(static_cast<double>(font.height)) * sx;
   double em_y = std::fabs(static_cast<double>(font.height)) * sy;
@@ -52,10 +54,9 @@ double wmf_apply_font(cairo_t* target, const WmfPlayer& player) {
       }
     }
     if (font.width != 0) {
-      // The width asks for an average character width: narrow or widen the face to it.
-      cairo_text_extents_t letters;
-      cairo_text_extents(target, "abcdefghijklmnopqrstuvwxyz", &letters);
-      double natural = letters.x_advance / 26 / kProbe * em_x;
+      // The width asks for an average character width: narrow or widen the
+      // face from its own average to it.
+      double natural = wmf_font_average_width(target) * em_x;
       double wanted = std::fabs(static_cast<double>(font.width)) * sx;
       if (natural > 0) em_x *= std::clamp(wanted / natural, 0.1, 10.0);
     }
@@ -177,7 +178,7 @@ void draw_text(RendererData& data, std::int32_t x, std::int32_t y, std::string_v
   cairo_set_matrix(cr, &player.device_matrix);
   cairo_translate(cr, fx, fy);
   if (dc.font.escapement != 0) cairo_rotate(cr, -dc.font.escapement * M_PI / 1800.0);
-  double em = wmf_apply_font(cr, player);
+  double em = wmf_apply_font(cr, player, text);
   if (em == 0) return;  // too small to see
 
   std::vector<std::size_t> starts;
@@ -211,7 +212,7 @@ void draw_text(RendererData& data, std::int32_t x, std::int32_t y, std::string_v
     wmf_fill_with_color(cr, dc.bk_color);
     cairo_new_path(cr);
     cairo_restore(cr);
-    wmf_apply_font(cr, player);  // the fill replaced the source
+    wmf_apply_font(cr, player, text);  // the fill replaced the source
   }
   if (spaced) {
     double pen_x = left;

@@ -3,46 +3,55 @@
 
 #include "tests/wmf/wmf_canvas.h"
 #include "tests/wmf/wmf_writer.h"
-#include "wmf/wmf_bitmap.h"
+#include "wmf/wmf_dib.h"
 
 namespace {
 
-TEST(WmfDibToRgba, PixelLayouts) {
+// The bitmaps of BITBLT and STRETCHBLT go through the DIB decoder's rows.
+TEST(WmfBitmap16, PixelLayouts) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> pixels;
     int width, height, bits;
-    int status;
+    WmfDibStatus status;
     std::vector<std::uint32_t> expected;  // top row first
   } cases[] = {
-      {"16 bits: white", {0xFF, 0x7F, 0, 0}, 1, 1, 16, kWmfDibDone, {0xFFF8F8F8}},
-      {"16 bits: green", {0xE0, 0x03, 0, 0}, 1, 1, 16, kWmfDibDone, {0xFF00F800}},
+      {"16 bits: white", {0xFF, 0x7F, 0, 0}, 1, 1, 16, WmfDibStatus::Ok, {0xFFFFFFFF}},
+      {"16 bits: green", {0xE0, 0x03, 0, 0}, 1, 1, 16, WmfDibStatus::Ok, {0xFF00FF00}},
       // Two pixels of 3 bytes, padded to 8; the first stored row is the bottom row.
       {"24 bits, bottom-up, padded rows",
        {0, 0, 255, 0, 255, 0, 9, 9, 255, 0, 0, 1, 2, 3, 9, 9},
        2,
        2,
        24,
-       kWmfDibDone,
+       WmfDibStatus::Ok,
        {0xFF0000FF, 0xFF030201, 0xFFFF0000, 0xFF00FF00}},
       {"24 bits, top-down",
        {0, 0, 255, 0, 0, 255, 0, 0},
        1,
        -2,
        24,
-       kWmfDibDone,
+       WmfDibStatus::Ok,
        {0xFFFF0000, 0xFF00FF00}},
-      {"32 bits premultiplied", {0, 0, 255, 128}, 1, 1, 32, kWmfDibDone, {0x80800000}},
-      {"32 bits without alpha is opaque", {10, 20, 30, 0}, 1, 1, 32, kWmfDibDone, {0xFF1E140A}},
-      {"8 bits unsupported", {1, 2, 3, 4}, 1, 1, 8, kWmfDibUnsupported, {}},
-      {"rows past the data", {1, 2, 3}, 1, 2, 24, kWmfDibTooShort, {}},
-      {"zero width", {1, 2, 3, 4}, 0, 1, 24, kWmfDibEmpty, {}},
-      {"absurd size", {1, 2, 3, 4}, 30000, 30000, 24, kWmfDibNoMemory, {}},
+      {"32 bits: the fourth byte is unused",
+       {10, 20, 30, 128},
+       1,
+       1,
+       32,
+       WmfDibStatus::Ok,
+       {0xFF1E140A}},
+      {"8 bits without a palette", {1, 2, 3, 4}, 1, 1, 8, WmfDibStatus::Unsupported, {}},
+      {"rows past the data", {1, 2, 3}, 1, 2, 24, WmfDibStatus::Truncated, {}},
+      {"zero width", {1, 2, 3, 4}, 0, 1, 24, WmfDibStatus::Unsupported, {}},
+      {"absurd size", {1, 2, 3, 4}, 30000, 30000, 24, WmfDibStatus::TooLarge, {}},
   };
   for (const Case& c : cases) {
-    std::vector<std::uint32_t> out;
-    EXPECT_EQ(wmf_dib_to_rgba(c.pixels, c.width, c.height, c.bits, out), c.status) << c.name;
-    EXPECT_EQ(out, c.expected) << c.name;
+    WmfDibImage out;
+    EXPECT_EQ(wmf_decode_bitmap16(c.pixels, c.width, c.height, static_cast<std::uint16_t>(c.bits),
+                                  0, {}, out),
+              c.status)
+        << c.name;
+    EXPECT_EQ(out.pixels, c.expected) << c.name;
   }
 }
 
@@ -57,7 +66,7 @@ std::vector<std::uint8_t> stretchblt(int bits, int x, int y, int w, int h,
   p.push_back(1);
   p.push_back(static_cast<std::uint8_t>(bits));
   p.insert(p.end(), pixels.begin(), pixels.end());
-  return WmfWriter(0, 0, 100, 100).brush(0, 0, 255, 0).raw(0x0B23, p).finish();
+  return WmfWriter(0, 0, 100, 100).brush(0, 0, 255, 0).raw(wmf_fn::kStretchBlt, p).finish();
 }
 
 TEST(WmfBitmaps, TrueColourIsScaledIntoTheDestination) {
@@ -132,12 +141,12 @@ TEST(WmfDibRecords, DrawnIntoTheDestinationFromTheirSource) {
   } cases[] = {
       {"STRETCHDIB, palette, bottom-up",
        WmfWriter(0, 0, 100, 100)
-           .raw(0x0F43, stretchdib(checker(), 0, 0, 100, 100, 0, 0, 2, 2))
+           .raw(wmf_fn::kStretchDib, stretchdib(checker(), 0, 0, 100, 100, 0, 0, 2, 2))
            .finish(),
        0xFF0000FF, 0xFFFF0000, 0xFFFF0000, 0xFF0000FF},
       {"source rectangle: the right column",
        WmfWriter(0, 0, 100, 100)
-           .raw(0x0F43, stretchdib(checker(), 0, 0, 100, 100, 1, 0, 1, 2))
+           .raw(wmf_fn::kStretchDib, stretchdib(checker(), 0, 0, 100, 100, 1, 0, 1, 2))
            .finish(),
        0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF},
       {"DIBSTRETCHBLT, 24 bits top-down",
@@ -150,17 +159,19 @@ TEST(WmfDibRecords, DrawnIntoTheDestinationFromTheirSource) {
                                               {0, 255, 0, 255, 0, 0, 0, 0,  // green, blue
                                                0, 0, 255, 0, 0, 0, 0, 0});  // red, black
          p.insert(p.end(), bits.begin(), bits.end());
-         return WmfWriter(0, 0, 100, 100).raw(0x0B41, p).finish();
+         return WmfWriter(0, 0, 100, 100).raw(wmf_fn::kDibStretchBlt, p).finish();
        }(),
        0xFF00FF00, 0xFF0000FF, 0xFFFF0000, kOpaqueBlack},
       {"DIBBITBLT without a bitmap paints the brush",
        WmfWriter(0, 0, 100, 100)
            .brush(0, 0, 255, 0)
-           .rec(0x0940, {0x0021, 0x00F0, 0, 0, 0, 100, 100, 0, 0})
+           .rec(wmf_fn::kDibBitBlt, {0x0021, 0x00F0, 0, 0, 0, 100, 100, 0, 0})
            .finish(),
        kGreen, kGreen, kGreen, kGreen},
       {"BLACKNESS",
-       WmfWriter(0, 0, 100, 100).rec(0x0940, {0x0042, 0x0000, 0, 0, 0, 100, 100, 0, 0}).finish(),
+       WmfWriter(0, 0, 100, 100)
+           .rec(wmf_fn::kDibBitBlt, {0x0042, 0x0000, 0, 0, 0, 100, 100, 0, 0})
+           .finish(),
        kOpaqueBlack, kOpaqueBlack, kOpaqueBlack, kOpaqueBlack},
   };
   for (const Case& c : cases) {
@@ -180,9 +191,9 @@ TEST(WmfDibRecords, MaskAndImageCombine) {
   std::vector<std::uint8_t> image = dib(2, 1, 24, {}, {0, 0, 255, 0, 0, 0, 0, 0});
   std::vector<std::uint8_t> file =
       WmfWriter(0, 0, 100, 100)
-          .rec(0x0940, {0x0062, 0x00FF, 0, 0, 0, 100, 100, 0, 0})
-          .raw(0x0F43, stretchdib(mask, 0, 0, 100, 100, 0, 0, 2, 1, 0x008800C6))
-          .raw(0x0F43, stretchdib(image, 0, 0, 100, 100, 0, 0, 2, 1, 0x00EE0086))
+          .rec(wmf_fn::kDibBitBlt, {0x0062, 0x00FF, 0, 0, 0, 100, 100, 0, 0})
+          .raw(wmf_fn::kStretchDib, stretchdib(mask, 0, 0, 100, 100, 0, 0, 2, 1, 0x008800C6))
+          .raw(wmf_fn::kStretchDib, stretchdib(image, 0, 0, 100, 100, 0, 0, 2, 1, 0x00EE0086))
           .finish();
   WmfCanvas canvas(100, 100);
   ASSERT_EQ(canvas.play(file), RenderStatus::Ok);
@@ -196,7 +207,7 @@ TEST(WmfDibRecords, PatternBrushRepeatsInDevicePixels) {
   p.insert(p.end(), bits.begin(), bits.end());
   WmfCanvas canvas(100, 100);
   ASSERT_EQ(canvas.play(WmfWriter(0, 0, 100, 100)
-                            .raw(0x0142, p)
+                            .raw(wmf_fn::kDibCreatePatternBrush, p)
                             .select(0)
                             .pen(5, 0, 0, 0, 0)
                             .rectangle(0, 0, 100, 100)
@@ -230,17 +241,19 @@ TEST(WmfDibRecords, MonochromePatternsTakeTextAndBackgroundColoursWhenUsed) {
     std::vector<std::uint8_t> params;
     RenderStatus status;
   } cases[] = {
-      {"DIBCREATEPATTERNBRUSH, plain pattern style", 0x0142, dib_brush, RenderStatus::Ok},
-      {"CREATEPATTERNBRUSH, monochrome device bitmap", 0x01F9, bitmap16, RenderStatus::Ok},
-      {"CREATEPATTERNBRUSH, rows missing", 0x01F9, cut, RenderStatus::Partial},
+      {"DIBCREATEPATTERNBRUSH, plain pattern style", wmf_fn::kDibCreatePatternBrush, dib_brush,
+       RenderStatus::Ok},
+      {"CREATEPATTERNBRUSH, monochrome device bitmap", wmf_fn::kCreatePatternBrush, bitmap16,
+       RenderStatus::Ok},
+      {"CREATEPATTERNBRUSH, rows missing", wmf_fn::kCreatePatternBrush, cut, RenderStatus::Partial},
   };
   for (const Case& c : cases) {
     WmfCanvas canvas(100, 100);
     ASSERT_EQ(canvas.play(WmfWriter(0, 0, 100, 100)
                               .raw(c.function, c.params)
                               .select(0)
-                              .color(0x0209, 0, 255, 0)  // text: green
-                              .color(0x0201, 255, 0, 0)  // background: red
+                              .color(wmf_fn::kSetTextColor, 0, 255, 0)  // text: green
+                              .color(wmf_fn::kSetBkColor, 255, 0, 0)    // background: red
                               .pen(5, 0, 0, 0, 0)
                               .rectangle(0, 0, 100, 100)
                               .finish()),
@@ -262,10 +275,11 @@ TEST(WmfDibRecords, BrokenBitmapsDrawNothingAndMarkPartial) {
   std::vector<std::uint8_t> short_rows = dib(4, 4, 24, {}, {1, 2, 3});
   for (const auto& bits : {huge, short_rows, std::vector<std::uint8_t>{1, 2}}) {
     WmfCanvas canvas(100, 100);
-    EXPECT_EQ(canvas.play(WmfWriter(0, 0, 100, 100)
-                              .raw(0x0F43, stretchdib(bits, 0, 0, 100, 100, 0, 0, 4, 4))
-                              .finish()),
-              RenderStatus::Partial);
+    EXPECT_EQ(
+        canvas.play(WmfWriter(0, 0, 100, 100)
+                        .raw(wmf_fn::kStretchDib, stretchdib(bits, 0, 0, 100, 100, 0, 0, 4, 4))
+                        .finish()),
+        RenderStatus::Partial);
     EXPECT_TRUE(canvas.ink().empty());
   }
 }

@@ -32,11 +32,11 @@ TEST(WmfPens, WidthStyleAndZeroWidth) {
   for (const Case& c : cases) {
     WmfCanvas canvas(100, 100);
     WmfWriter w(0, 0, 1000, 1000);
-    if (c.bk_mode != 0) w.rec(0x0102, {c.bk_mode});
-    std::vector<std::uint8_t> file = w.color(0x0201, 255, 0, 0)
+    if (c.bk_mode != 0) w.rec(wmf_fn::kSetBkMode, {c.bk_mode});
+    std::vector<std::uint8_t> file = w.color(wmf_fn::kSetBkColor, 255, 0, 0)
                                          .pen(c.style, c.width, 0, 0, 255)
-                                         .rec(0x0214, {c.y, 0})     // MOVETO (0, y)
-                                         .rec(0x0213, {c.y, 1000})  // LINETO (1000, y)
+                                         .rec(wmf_fn::kMoveTo, {c.y, 0})     // MOVETO (0, y)
+                                         .rec(wmf_fn::kLineTo, {c.y, 1000})  // LINETO (1000, y)
                                          .finish();
     ASSERT_EQ(canvas.play(file), RenderStatus::Ok) << c.name;
     for (int y = 40; y < 60; ++y) {
@@ -62,13 +62,14 @@ TEST(WmfBrushes, StylesHatchesAndBackground) {
       {"null", WmfWriter(0, 0, 100, 100).brush(1, 255, 0, 0), kTransparent, kTransparent},
       {"default brush is white", WmfWriter(0, 0, 100, 100), kWhite, kWhite},
       {"hatch on the opaque background",
-       WmfWriter(0, 0, 100, 100).color(0x0201, 0, 0, 255).brush(2, 0, 255, 0, 0), kBlue,
-       0xFF00FF00},
+       WmfWriter(0, 0, 100, 100).color(wmf_fn::kSetBkColor, 0, 0, 255).brush(2, 0, 255, 0, 0),
+       kBlue, 0xFF00FF00},
       {"hatch on a transparent background",
-       WmfWriter(0, 0, 100, 100).rec(0x0102, {1}).brush(2, 0, 255, 0, 0), kTransparent, 0xFF00FF00},
+       WmfWriter(0, 0, 100, 100).rec(wmf_fn::kSetBkMode, {1}).brush(2, 0, 255, 0, 0), kTransparent,
+       0xFF00FF00},
       {"background colour does not fill",
-       WmfWriter(0, 0, 100, 100).brush(1, 255, 0, 0).color(0x0201, 0, 0, 255), kTransparent,
-       kTransparent},
+       WmfWriter(0, 0, 100, 100).brush(1, 255, 0, 0).color(wmf_fn::kSetBkColor, 0, 0, 255),
+       kTransparent, kTransparent},
   };
   for (Case& c : cases) {
     WmfCanvas canvas(100, 100);
@@ -95,7 +96,7 @@ TEST(WmfObjects, CreatedObjectsAreSelectedByTheirSlot) {
   // Deleting the selected brush keeps it current; a free slot selects nothing.
   w.remove(0).select(0).rectangle(60, 0, 80, 20);
   // A palette takes a slot too: it fills the free slot 0, so the brush lands in 4.
-  w.raw(0x00F7, {0, 3, 1, 0, 0, 0, 0, 0}).create_brush(0, 0, 0, 255).select(4);
+  w.raw(wmf_fn::kCreatePalette, {0, 3, 1, 0, 0, 0, 0, 0}).create_brush(0, 0, 0, 255).select(4);
   w.rectangle(80, 0, 100, 20);
   WmfCanvas canvas(100, 100);
   ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok);
@@ -117,7 +118,7 @@ TEST(WmfShapes, PolyPolygonFillRules) {
     WmfCanvas canvas(100, 100);
     std::vector<std::uint8_t> file = WmfWriter(0, 0, 100, 100)
                                          .brush(0, 255, 0, 0)
-                                         .rec(0x0106, {c.mode})
+                                         .rec(wmf_fn::kSetPolyFillMode, {c.mode})
                                          .polypolygon(squares)
                                          .finish();
     ASSERT_EQ(canvas.play(file), RenderStatus::Ok);
@@ -139,15 +140,19 @@ TEST(WmfShapes, EveryShapeRecordPaints) {
       {"ellipse", WmfWriter(0, 0, 100, 100).brush(0, 255, 0, 0).ellipse(0, 0, 100, 50), 50, 25, 3,
        3},
       {"round rectangle",
-       WmfWriter(0, 0, 100, 100).brush(0, 255, 0, 0).rec(0x061C, {40, 40, 90, 90, 10, 10}), 50, 50,
-       12, 12},
+       WmfWriter(0, 0, 100, 100)
+           .brush(0, 255, 0, 0)
+           .rec(wmf_fn::kRoundRect, {40, 40, 90, 90, 10, 10}),
+       50, 50, 12, 12},
       {"pattern block",
-       WmfWriter(0, 0, 100, 100).brush(0, 255, 0, 0).rec(0x061D, {0x0021, 0x00F0, 20, 30, 10, 10}),
+       WmfWriter(0, 0, 100, 100)
+           .brush(0, 255, 0, 0)
+           .rec(wmf_fn::kPatBlt, {0x0021, 0x00F0, 20, 30, 10, 10}),
        35, 25, 45, 25},
       {"clip narrows later fills",
        WmfWriter(0, 0, 100, 100)
            .brush(0, 255, 0, 0)
-           .rec(0x0416, {50, 50, 0, 0})
+           .rec(wmf_fn::kIntersectClipRect, {50, 50, 0, 0})
            .rectangle(0, 0, 100, 100),
        25, 25, 75, 75},
   };
@@ -164,10 +169,10 @@ TEST(WmfShapes, EveryShapeHasItsOwnPath) {
   WmfCanvas lines(100, 100);
   ASSERT_EQ(lines.play(WmfWriter(0, 0, 100, 100)
                            .pen(0, 3, 255, 0, 0)
-                           .rec(0x0214, {20, 0})    // MOVETO (0, 20)
-                           .rec(0x0213, {20, 100})  // LINETO (100, 20)
+                           .rec(wmf_fn::kMoveTo, {20, 0})    // MOVETO (0, 20)
+                           .rec(wmf_fn::kLineTo, {20, 100})  // LINETO (100, 20)
                            .pen(0, 3, 0, 0, 255)
-                           .rec(0x0213, {80, 100})  // from the current position (100, 20)
+                           .rec(wmf_fn::kLineTo, {80, 100})  // from the current position (100, 20)
                            .finish()),
             RenderStatus::Ok);
   EXPECT_EQ(lines.at(50, 20), kRed);
@@ -194,23 +199,24 @@ TEST(WmfShapes, ArcsPiesChordsAndPixels) {
         .finish();
   };
   WmfCanvas pie(100, 100);
-  ASSERT_EQ(pie.play(arc_record(0x081A)), RenderStatus::Ok);
+  ASSERT_EQ(pie.play(arc_record(wmf_fn::kPie)), RenderStatus::Ok);
   EXPECT_EQ(pie.at(70, 30), kRed);          // inside the upper right quarter
   EXPECT_EQ(pie.at(30, 70), kTransparent);  // the rest of the circle
   EXPECT_EQ(pie.at(30, 30), kTransparent);
   WmfCanvas chord(100, 100);
-  ASSERT_EQ(chord.play(arc_record(0x0830)), RenderStatus::Ok);
+  ASSERT_EQ(chord.play(arc_record(wmf_fn::kChord)), RenderStatus::Ok);
   EXPECT_EQ(chord.at(80, 20), kRed);          // beyond the chord
   EXPECT_EQ(chord.at(60, 40), kTransparent);  // between the chord and the centre
   WmfCanvas arc(100, 100);
-  ASSERT_EQ(arc.play(arc_record(0x0817)), RenderStatus::Ok);
+  ASSERT_EQ(arc.play(arc_record(wmf_fn::kArc)), RenderStatus::Ok);
   EXPECT_EQ(arc.at(75, 25), kTransparent);  // not filled
   EXPECT_TRUE(arc.inked(85, 14));           // on the curve
   EXPECT_FALSE(arc.inked(14, 85));
 
   WmfCanvas pixel(100, 100);
   ASSERT_EQ(
-      pixel.play(WmfWriter(0, 0, 200, 200).raw(0x041F, {0, 0, 255, 0, 40, 0, 20, 0}).finish()),
+      pixel.play(
+          WmfWriter(0, 0, 200, 200).raw(wmf_fn::kSetPixel, {0, 0, 255, 0, 40, 0, 20, 0}).finish()),
       RenderStatus::Ok);
   EXPECT_EQ(pixel.at(10, 20), kBlue);
   WmfInk ink = pixel.ink();
@@ -221,15 +227,16 @@ TEST(WmfShapes, ArcsPiesChordsAndPixels) {
 TEST(WmfClip, ExcludeAndSavedStates) {
   WmfWriter w(0, 0, 100, 100);
   w.pen(5, 0, 0, 0, 0).brush(0, 255, 0, 0);
-  w.rec(0x001E);  // SAVEDC 1: red brush, no clip
+  w.rec(wmf_fn::kSaveDc);  // SAVEDC 1: red brush, no clip
   w.brush(0, 0, 0, 255);
-  w.rec(0x0415, {60, 60, 40, 40});                     // EXCLUDECLIPRECT (40,40)-(60,60)
-  w.rec(0x001E);                                       // SAVEDC 2
-  w.window_ext(200, 200).rec(0x0416, {50, 50, 0, 0});  // clip to (0,0)-(25,25) in pixels
-  w.rectangle(0, 0, 200, 200);  // blue, only in the top left quarter of a quarter
-  w.rec(0x0127, {static_cast<std::uint16_t>(-1)});  // RESTOREDC -1: back to state 2
-  w.rectangle(0, 0, 100, 50);                       // blue around the hole
-  w.rec(0x0127, {1});                               // RESTOREDC 1: red, no clip
+  w.rec(wmf_fn::kExcludeClipRect, {60, 60, 40, 40});  // EXCLUDECLIPRECT (40,40)-(60,60)
+  w.rec(wmf_fn::kSaveDc);                             // SAVEDC 2
+  w.window_ext(200, 200).rec(wmf_fn::kIntersectClipRect,
+                             {50, 50, 0, 0});  // clip to (0,0)-(25,25) in pixels
+  w.rectangle(0, 0, 200, 200);                 // blue, only in the top left quarter of a quarter
+  w.rec(wmf_fn::kRestoreDc, {static_cast<std::uint16_t>(-1)});  // RESTOREDC -1: back to state 2
+  w.rectangle(0, 0, 100, 50);                                   // blue around the hole
+  w.rec(wmf_fn::kRestoreDc, {1});                               // RESTOREDC 1: red, no clip
   w.rectangle(0, 60, 100, 100);
   WmfCanvas canvas(100, 100);
   ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok);
@@ -246,7 +253,7 @@ TEST(WmfShapes, CountsPastTheRecordAreCut) {
   WmfCanvas canvas(100, 100);
   std::vector<std::uint8_t> file = WmfWriter(0, 0, 100, 100)
                                        .brush(0, 255, 0, 0)
-                                       .points(0x0324, {{0, 0}, {100, 0}, {0, 100}}, 1000)
+                                       .points(wmf_fn::kPolygon, {{0, 0}, {100, 0}, {0, 100}}, 1000)
                                        .finish();
   EXPECT_EQ(canvas.play(file), RenderStatus::Partial);
   EXPECT_EQ(canvas.at(20, 20), kRed);

@@ -24,11 +24,11 @@ TEST(WmfPlay, Statuses) {
       red_filler(0, 0, 100, 100).rectangle(10, 10, 30, 30).finish(false);
   std::vector<std::uint8_t> bad_record = red_filler(0, 0, 100, 100)
                                              .rectangle(10, 10, 30, 30)
-                                             .bad_size(0x041B, 2)
+                                             .bad_size(wmf_fn::kRectangle, 2)
                                              .rectangle(50, 50, 60, 60)
                                              .finish();
   std::vector<std::uint8_t> short_record =
-      red_filler(0, 0, 100, 100).rec(0x041B, {1}).rectangle(10, 10, 30, 30).finish();
+      red_filler(0, 0, 100, 100).rec(wmf_fn::kRectangle, {1}).rectangle(10, 10, 30, 30).finish();
   std::vector<std::uint8_t> no_key =
       WmfWriter(0, 0, 100, 100, false).brush(0, 255, 0, 0).rectangle(10, 10, 30, 30).finish();
   std::vector<std::uint8_t> empty_box = red_filler(0, 0, 0, 100).rectangle(0, 10, 30, 30).finish();
@@ -110,8 +110,8 @@ TEST(WmfPlay, MapsTheBoxOntoTheTarget) {
       {"offset and scaled window",
        red_filler(0, 0, 100, 100)
            .window_ext(50, 50)
-           .rec(0x020F, {10, 10})      // OFFSETWINDOWORG (10, 10)
-           .rec(0x0410, {1, 2, 1, 2})  // SCALEWINDOWEXT x2, x2
+           .rec(wmf_fn::kOffsetWindowOrg, {10, 10})     // OFFSETWINDOWORG (10, 10)
+           .rec(wmf_fn::kScaleWindowExt, {1, 2, 1, 2})  // SCALEWINDOWEXT x2, x2
            .rectangle(10, 10, 60, 60),
        100,
        100,
@@ -137,7 +137,7 @@ TEST(WmfPlay, EveryFileStartsFromTheInitialState) {
                                         .window_org(30, 30)
                                         .window_ext(100, -100)
                                         .font(30, "DejaVu Serif")
-                                        .rec(0x001E)  // SAVEDC
+                                        .rec(wmf_fn::kSaveDc)  // SAVEDC
                                         .finish();
   // The second draws with whatever is current, and selects slot 0 (free in a new file).
   std::vector<std::uint8_t> second = WmfWriter(0, 0, 200, 200)

@@ -55,13 +55,14 @@ TEST(WmfReadHeaders, FirstRecordOffsetOrZero) {
 
 TEST(WmfRecordSize, ValidOnlyInsideTheBuffer) {
   // Records start at 40; the end record is 6 bytes.
-  std::vector<std::uint8_t> file = WmfWriter(0, 0, 10, 10).rec(0x0324, {0}).finish();
+  std::vector<std::uint8_t> file = WmfWriter(0, 0, 10, 10).rec(wmf_fn::kPolygon, {0}).finish();
   EXPECT_EQ(wmf_record_size(file, 40), 8u);
   EXPECT_EQ(wmf_record_size(file, 48), 6u);                 // last byte is the buffer's last byte
   EXPECT_EQ(wmf_record_size(truncated(file, 53), 48), 0u);  // one byte short
   EXPECT_EQ(wmf_record_size(file, 50), 0u);                 // head does not fit
   for (std::uint32_t words : {0u, 1u, 2u, 0x80000003u, 0xFFFFFFFFu}) {
-    std::vector<std::uint8_t> bad = WmfWriter(0, 0, 10, 10).bad_size(0x0324, words).finish();
+    std::vector<std::uint8_t> bad =
+        WmfWriter(0, 0, 10, 10).bad_size(wmf_fn::kPolygon, words).finish();
     EXPECT_EQ(wmf_record_size(bad, 40), 0u) << words;
   }
   EXPECT_EQ(wmf_convert_byte_order(file), 1);
@@ -84,7 +85,8 @@ TEST(WmfRecordReaders, TextoutLengthPadAndCuts) {
       {"negative length", {0xFE, 0xFF, 'h', 'i', 7, 0, 8, 0}, "", 8, 7, true},
   };
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> file = WmfWriter(0, 0, 10, 10).raw(0x0521, c.params).finish();
+    std::vector<std::uint8_t> file =
+        WmfWriter(0, 0, 10, 10).raw(wmf_fn::kTextOut, c.params).finish();
     WmfBytes record = WmfBytes(file).subspan(40, wmf_record_size(file, 40));
     std::string_view text;
     std::int16_t x = -1, y = -1;
@@ -102,13 +104,14 @@ TEST(WmfRecordReaders, ShortRecordsAndCutCounts) {
     return WmfBytes(file).subspan(40, wmf_record_size(file, 40));
   };
   // A rectangle needs four values.
-  std::vector<std::uint8_t> short_rect = WmfWriter(0, 0, 10, 10).rec(0x041B, {1, 2, 3}).finish();
+  std::vector<std::uint8_t> short_rect =
+      WmfWriter(0, 0, 10, 10).rec(wmf_fn::kRectangle, {1, 2, 3}).finish();
   WmfRect rect;
   EXPECT_EQ(wmf_get_rect(record_of(short_rect), rect), 0u);
 
   // 1000 points declared, 2 present: cut to 2.
   std::vector<std::uint8_t> poly =
-      WmfWriter(0, 0, 10, 10).points(0x0324, {{1, 2}, {3, 4}}, 1000).finish();
+      WmfWriter(0, 0, 10, 10).points(wmf_fn::kPolygon, {{1, 2}, {3, 4}}, 1000).finish();
   WmfPoints points;
   bool cut = false;
   ASSERT_NE(wmf_get_polygon(record_of(poly), points, cut), 0u);
@@ -118,7 +121,8 @@ TEST(WmfRecordReaders, ShortRecordsAndCutCounts) {
   EXPECT_EQ(points.at(1).y, 4);
 
   // Polygon counts past the record are cut, and so are their points.
-  std::vector<std::uint8_t> pp = WmfWriter(0, 0, 10, 10).rec(0x0538, {60000, 3}).finish();
+  std::vector<std::uint8_t> pp =
+      WmfWriter(0, 0, 10, 10).rec(wmf_fn::kPolyPolygon, {60000, 3}).finish();
   WmfPolyPolygon polys;
   ASSERT_NE(wmf_get_polypolygon(record_of(pp), polys, cut), 0u);
   EXPECT_TRUE(cut);
@@ -129,7 +133,8 @@ TEST(WmfRecordReaders, ShortRecordsAndCutCounts) {
   std::vector<std::uint8_t> font_params(18, 0);
   std::string face(40, 'F');
   font_params.insert(font_params.end(), face.begin(), face.end());
-  std::vector<std::uint8_t> font = WmfWriter(0, 0, 10, 10).raw(0x02FB, font_params).finish();
+  std::vector<std::uint8_t> font =
+      WmfWriter(0, 0, 10, 10).raw(wmf_fn::kCreateFontIndirect, font_params).finish();
   WmfFontRecord f;
   ASSERT_NE(wmf_get_createfontindirect(record_of(font), f), 0u);
   EXPECT_EQ(f.face_name, face);
@@ -138,7 +143,9 @@ TEST(WmfRecordReaders, ShortRecordsAndCutCounts) {
 TEST(WmfRecordReaders, BlockTransferForms) {
   // 12 words with function 0x0922: the form without a bitmap.
   std::vector<std::uint8_t> plain =
-      WmfWriter(0, 0, 10, 10).rec(0x0922, {0x20, 0xCC, 1, 2, 0, 30, 40, 5, 6}).finish();
+      WmfWriter(0, 0, 10, 10)
+          .rec(wmf_fn::kBitBltNoBitmap, {0x20, 0xCC, 1, 2, 0, 30, 40, 5, 6})
+          .finish();
   WmfBlockTransfer blt;
   ASSERT_NE(wmf_get_bitblt(WmfBytes(plain).subspan(40, 24), blt), 0u);
   EXPECT_FALSE(blt.has_bitmap);
@@ -151,7 +158,7 @@ TEST(WmfRecordReaders, BlockTransferForms) {
   // Any other size carries a bitmap header at 22 and pixels at 32.
   std::vector<std::uint8_t> with =
       WmfWriter(0, 0, 10, 10)
-          .rec(0x0922, {0x20, 0xCC, 1, 2, 30, 40, 5, 6, 0, 2, 3, 8, 0x1801, 0xAB})
+          .rec(wmf_fn::kBitBltNoBitmap, {0x20, 0xCC, 1, 2, 30, 40, 5, 6, 0, 2, 3, 8, 0x1801, 0xAB})
           .finish();
   ASSERT_NE(wmf_get_bitblt(WmfBytes(with).subspan(40, 34), blt), 0u);
   EXPECT_TRUE(blt.has_bitmap);

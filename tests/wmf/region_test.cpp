@@ -82,7 +82,7 @@ TEST(WmfRegions, FrameRegionDrawsInsideTheEdges) {
   WmfWriter w(0, 0, 100, 100);
   w.create_region({{10, 90, {10, 90}}}).create_brush(0, 0, 0, 255);
   WmfCanvas canvas(100, 100);
-  ASSERT_EQ(canvas.play(w.rec(0x0429, {0, 1, 6, 4}).finish()), RenderStatus::Ok);
+  ASSERT_EQ(canvas.play(w.rec(wmf_fn::kFrameRegion, {0, 1, 6, 4}).finish()), RenderStatus::Ok);
   for (Probe p : std::vector<Probe>{{11, 50, kBlue},
                                     {88, 50, kBlue},
                                     {50, 12, kBlue},
@@ -105,9 +105,11 @@ TEST(WmfRegions, NoRegionReturnsToTheClipThePlaybackStartedWith) {
     cairo_clip(canvas.cr());
     WmfWriter w(0, 0, 100, 100);
     w.create_region({{10, 20, {10, 20}}}).brush(0, 255, 0, 0).create_region({});
-    w.pen(5, 0, 0, 0, 0).rec(0x012C, {0}).rectangle(0, 0, 100, 100);
-    EXPECT_EQ(canvas.play(w.rec(0x012C, {reset_slot}).rectangle(0, 0, 100, 100).finish()),
-              RenderStatus::Ok);
+    w.pen(5, 0, 0, 0, 0).rec(wmf_fn::kSelectClipRegion, {0}).rectangle(0, 0, 100, 100);
+    EXPECT_EQ(
+        canvas.play(
+            w.rec(wmf_fn::kSelectClipRegion, {reset_slot}).rectangle(0, 0, 100, 100).finish()),
+        RenderStatus::Ok);
     EXPECT_EQ(canvas.at(40, 80), kRed) << reset_slot;
     EXPECT_EQ(canvas.at(60, 80), kTransparent) << reset_slot;
   }
@@ -116,7 +118,10 @@ TEST(WmfRegions, NoRegionReturnsToTheClipThePlaybackStartedWith) {
 TEST(WmfRegions, RegionClipsAreSavedAndRestored) {
   WmfWriter w(0, 0, 100, 100);
   w.create_region({{0, 10, {0, 10}}}).brush(0, 255, 0, 0).pen(5, 0, 0, 0, 0);
-  w.rec(0x001E).rec(0x012C, {0}).rec(0x0127, {0xFFFF}).rectangle(0, 0, 100, 100);
+  w.rec(wmf_fn::kSaveDc)
+      .rec(wmf_fn::kSelectClipRegion, {0})
+      .rec(wmf_fn::kRestoreDc, {0xFFFF})
+      .rectangle(0, 0, 100, 100);
   WmfCanvas canvas(100, 100);
   ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok);
   EXPECT_EQ(canvas.at(50, 50), kRed);
@@ -135,10 +140,11 @@ TEST(WmfRegions, HostileRegionsAreCutAtTheRecord) {
       {"a scan with more x values than the record holds",
        WmfWriter(0, 0, 100, 100).create_region({{10, 30, {10, 30}, 60000}}), true},
       {"a record too short for the region head",
-       WmfWriter(0, 0, 100, 100).create_raw(0x06FF, {0, 0, 6, 0}), false},
+       WmfWriter(0, 0, 100, 100).create_raw(wmf_fn::kCreateRegion, {0, 0, 6, 0}), false},
   };
   for (Case& c : cases) {
-    std::vector<std::uint8_t> file = c.file.create_brush(0, 0, 255, 0).rec(0x0228, {0, 1}).finish();
+    std::vector<std::uint8_t> file =
+        c.file.create_brush(0, 0, 255, 0).rec(wmf_fn::kFillRegion, {0, 1}).finish();
     WmfCanvas canvas(100, 100);
     EXPECT_EQ(canvas.play(file), RenderStatus::Partial) << c.name;
     EXPECT_EQ(canvas.at(20, 20), c.band_drawn ? kGreen : kTransparent) << c.name;
@@ -149,13 +155,14 @@ TEST(WmfRegions, HostileRegionsAreCutAtTheRecord) {
 TEST(WmfRegions, BareRectangleForm) {
   // Four values, bottom, right, top, left, as the rectangle records store them.
   WmfWriter w(0, 0, 100, 100);
-  w.create_raw(0x06FF, [] {
+  w.create_raw(wmf_fn::kCreateRegion, [] {
     std::vector<std::uint8_t> p;
     for (int v : {60, 70, 20, 30}) WmfWriter::push16(p, static_cast<std::uint16_t>(v));
     return p;
   }());
   WmfCanvas canvas(100, 100);
-  ASSERT_EQ(canvas.play(w.brush(0, 255, 0, 0).rec(0x012B, {0}).finish()), RenderStatus::Ok);
+  ASSERT_EQ(canvas.play(w.brush(0, 255, 0, 0).rec(wmf_fn::kPaintRegion, {0}).finish()),
+            RenderStatus::Ok);
   WmfInk ink = canvas.ink();
   EXPECT_EQ(ink.left, 30);
   EXPECT_EQ(ink.top, 20);

@@ -88,7 +88,7 @@ TEST(WmfText, UpdateCurrentPositionChainsTexts) {
                                        .font(-20, "DejaVu Sans")
                                        .rec(kSetTextAlign, {1})  // update position
                                        .rec(kSetBkMode, {1})
-                                       .rec(0x0214, {10, 5})   // MOVETO (5, 10)
+                                       .rec(wmf_fn::kMoveTo, {10, 5})  // MOVETO (5, 10)
                                        .textout(90, 90, "HH")  // its own position is ignored
                                        .textout(90, 90, "HH")
                                        .finish();
@@ -104,7 +104,7 @@ TEST(WmfText, ExtTextOutOptionsAndSpacing) {
   WmfCanvas opaque(100, 100);
   ASSERT_EQ(opaque.play(WmfWriter(0, 0, 100, 100)
                             .rec(kSetBkMode, {1})
-                            .color(0x0201, 0, 0, 255)
+                            .color(wmf_fn::kSetBkColor, 0, 0, 255)
                             .font(-20, "DejaVu Sans")
                             .exttextout(10, 10, 0x0002, {0, 0, 100, 40}, "H")
                             .finish()),
@@ -209,7 +209,7 @@ TEST(WmfText, BackgroundModeAndColourBehindText) {
     WmfWriter w(0, 0, 100, 100);
     w.brush(0, 255, 0, 0).pen(5, 0, 0, 0, 0).rectangle(0, 0, 100, 100);
     if (c.mode != 0) w.rec(kSetBkMode, {c.mode});
-    w.color(0x0201, 0, 0, 255).font(-40, "DejaVu Sans").textout(10, 10, "__");
+    w.color(wmf_fn::kSetBkColor, 0, 0, 255).font(-40, "DejaVu Sans").textout(10, 10, "__");
     WmfCanvas canvas(100, 100);
     ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok) << c.name;
     // Above the underscores, inside the text's cell.
