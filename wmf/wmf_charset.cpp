@@ -195,3 +195,7 @@ std::string_view wmf_charset_name(std::uint8_t charset) {
   if (it != kCharsetNames.end() && it->value == charset) return it->name;
   return "UNKNOWN";
 }
+
+bool wmf_font_has_own_encoding(std::uint8_t charset, std::string_view face_name) {
+  return font_table_for(charset, face_name) != FontTable::CodePage;
+}

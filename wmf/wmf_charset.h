@@ -25,5 +25,10 @@ inline constexpr std::uint8_t kWmfSymbolCharset = 2;
 std::string wmf_text_to_utf8(std::string_view bytes, std::uint8_t charset,
                              std::string_view face_name);
 
+// Whether text in this font is converted from the font's own glyph encoding (Symbol, MT Extra,
+// Wingdings and the other picture fonts) rather than from a code page: the face of that name
+// holds no Unicode glyphs for the result, whatever its character map claims.
+bool wmf_font_has_own_encoding(std::uint8_t charset, std::string_view face_name);
+
 // A short name for a charset value ("ANSI", "SYMBOL", "RUSSIAN", ...), "UNKNOWN" otherwise.
 std::string_view wmf_charset_name(std::uint8_t charset);

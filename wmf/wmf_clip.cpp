@@ -5,8 +5,8 @@
 #include "wmf/wmf_map.h"
 #include "wmf/wmf_region_shape.h"
 
-bool wmf_region_add_path(cairo_t* target, const WmfRegion& region, double sx, double sy,
-                         double ox, double oy) {
+bool wmf_region_add_path(cairo_t* target, const WmfRegion& region, double sx, double sy, double ox,
+                         double oy) {
   const std::vector<WmfRegionBox>* boxes = nullptr;
   if (!wmf_region_boxes(region, boxes)) return false;
   for (const WmfRegionBox& b : *boxes) {

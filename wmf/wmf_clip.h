@@ -19,5 +19,5 @@ void wmf_clip_offset(RendererData& data, double dx, double dy);
 
 // Adds the region's rectangles to the current path, mapped by x * sx + ox
 // and y * sy + oy; false when its shape is too complex to draw.
-bool wmf_region_add_path(cairo_t* target, const WmfRegion& region, double sx, double sy,
-                         double ox, double oy);
+bool wmf_region_add_path(cairo_t* target, const WmfRegion& region, double sx, double sy, double ox,
+                         double oy);

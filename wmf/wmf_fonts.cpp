@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "wmf/wmf_charset.h"
+
 namespace {
 
 struct FontSetDeleter {
@@ -63,25 +65,23 @@ namespace {
 // Face names a playback may look up; beyond, text keeps its face name.
 constexpr std::size_t kMaxLookups = 64;
 
-FcFontSet* sorted_faces(const WmfPlayer& player, const WmfFont& font) {
+FcFontSet* sorted_faces(const WmfPlayer& player, const std::string& face, bool bold, bool italic) {
   if (!player.fonts) player.fonts = std::make_shared<WmfFontCache>();
   WmfFontCache& cache = *player.fonts;
-  bool bold = font.weight >= 600, italic = font.italic != 0;
   for (const WmfFontCache::Entry& e : cache.entries) {
-    if (e.face == font.face && e.bold == bold && e.italic == italic) return e.sorted.get();
+    if (e.face == face && e.bold == bold && e.italic == italic) return e.sorted.get();
   }
   if (cache.entries.size() >= kMaxLookups) return nullptr;
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) return nullptr;
-  FcPatternAddString(pattern.get(), FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(font.face.c_str()));
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   FontSetPtr sorted(FcFontSort(nullptr, pattern.get(), FcTrue, nullptr, &result));
-  cache.entries.push_back({font.face, bold, italic, std::move(sorted)});
+  cache.entries.push_back({face, bold, italic, std::move(sorted)});
   return cache.entries.back().sorted.get();
 }
 
@@ -91,9 +91,14 @@ std::string wmf_font_family_for(const WmfPlayer& player, const WmfFont& font,
                                 std::string_view utf8) {
   std::vector<FcChar32> chars = code_points(utf8);
   if (chars.empty()) return font.face;
-  FcFontSet* faces = sorted_faces(player, font);
+  // Text of a font with its own encoding was converted to Unicode: the face
+  // of that name cannot show it (its map, if any, is for its own code
+  // points), so look among the serif faces, whose glyphs such fonts follow.
+  bool own_encoding = wmf_font_has_own_encoding(font.charset, font.face);
+  FcFontSet* faces = sorted_faces(player, own_encoding ? std::string("serif") : font.face,
+                                  font.weight >= 600, font.italic != 0);
   if (faces == nullptr || faces->nfont == 0) return font.face;
-  if (covered(faces->fonts[0], chars) == chars.size()) return font.face;
+  if (!own_encoding && covered(faces->fonts[0], chars) == chars.size()) return font.face;
   int best = 0;
   std::size_t best_count = 0;
   for (int i = 0; i < faces->nfont; ++i) {

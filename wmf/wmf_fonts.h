@@ -12,10 +12,11 @@
 // The family to select for drawing `utf8` in `font`: its own face name when
 // the face fontconfig finds for it holds every character, otherwise the
 // family of the first face in fontconfig's order for that name that holds
-// them all (or the most). Symbol and picture fonts, whose text is converted
-// to Unicode, so find faces with Greek, mathematical and dingbat glyphs even
-// where the installed "Symbol" has only its own 8-bit code points. Looks are
-// kept per playback.
+// them all (or the most). Text of Symbol and the picture fonts, converted to
+// Unicode, is drawn in the first serif face that holds its characters, so
+// that Greek, mathematical and dingbat glyphs show even where the installed
+// "Symbol" maps only its own 8-bit code points. Look-ups are kept per
+// playback.
 std::string wmf_font_family_for(const WmfPlayer& player, const WmfFont& font,
                                 std::string_view utf8);
 

@@ -21,9 +21,9 @@ std::uint64_t hash_of(const WmfImageKey& key) {
     h *= 1099511628211ull;
   };
   for (std::uint8_t b : key.bytes) mix(b);
-  for (std::int64_t v : {std::int64_t{key.color_usage}, std::int64_t{key.crop_x},
-                         std::int64_t{key.crop_y}, std::int64_t{key.crop_w},
-                         std::int64_t{key.crop_h}, std::int64_t{key.inverted}}) {
+  for (std::int64_t v :
+       {std::int64_t{key.color_usage}, std::int64_t{key.crop_x}, std::int64_t{key.crop_y},
+        std::int64_t{key.crop_w}, std::int64_t{key.crop_h}, std::int64_t{key.inverted}}) {
     mix(static_cast<std::uint64_t>(v));
   }
   return h;

@@ -202,8 +202,7 @@ void wmf_stroke_with_pen(cairo_t* target, const WmfPlayer& player) {
   double period = 0;
   for (int i = 0; i < dash_count; ++i) period += dashes[i];
   CairoPathPtr kept(cairo_copy_path(target));
-  std::vector<Piece> pieces =
-      visible_pieces(target, x1, y1, x2, y2, std::hypot(x2 - x1, y2 - y1));
+  std::vector<Piece> pieces = visible_pieces(target, x1, y1, x2, y2, std::hypot(x2 - x1, y2 - y1));
   for (const Piece& piece : pieces) {
     cairo_new_path(target);
     cairo_move_to(target, piece.points[0].x, piece.points[0].y);

@@ -1,14 +1,18 @@
 // Text: where it lands, its size, alignment, spacing, and bytes in the font's
 // character set.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/wmf/wmf_canvas.h"
 #include "tests/wmf/wmf_writer.h"
+#include "wmf/wmf_charset.h"
+#include "wmf/wmf_fonts.h"
 
 namespace {
-
-constexpr std::uint16_t kSetTextAlign = 0x012E;
-constexpr std::uint16_t kSetBkMode = 0x0102;
 
 TEST(WmfText, PositionIsMappedAndGlyphsStayUpright) {
   struct Case {
@@ -23,8 +27,8 @@ TEST(WmfText, PositionIsMappedAndGlyphsStayUpright) {
   for (Case& c : cases) {
     WmfCanvas canvas(100, 100);
     std::vector<std::uint8_t> file = c.file.font(-20, "DejaVu Sans")
-                                         .rec(kSetTextAlign, {24})  // baseline
-                                         .rec(kSetBkMode, {1})      // transparent
+                                         .rec(wmf_fn::kSetTextAlign, {24})  // baseline
+                                         .rec(wmf_fn::kSetBkMode, {1})      // transparent
                                          .textout(60, 80, "HHH")
                                          .finish();
     ASSERT_EQ(canvas.play(file), RenderStatus::Ok) << c.name;
@@ -46,8 +50,8 @@ WmfInk ink_of_aligned(std::uint16_t align, int height = -20, int escapement = 0)
   std::vector<std::uint8_t> file = WmfWriter(0, 0, 100, 100)
                                        .font(static_cast<std::int16_t>(height), "DejaVu Sans", 0,
                                              400, 0, static_cast<std::int16_t>(escapement))
-                                       .rec(kSetTextAlign, {align})
-                                       .rec(kSetBkMode, {1})
+                                       .rec(wmf_fn::kSetTextAlign, {align})
+                                       .rec(wmf_fn::kSetBkMode, {1})
                                        .textout(50, 50, "HHH")
                                        .finish();
   EXPECT_EQ(canvas.play(file), RenderStatus::Ok);
@@ -86,8 +90,8 @@ TEST(WmfText, UpdateCurrentPositionChainsTexts) {
   WmfCanvas canvas(100, 100);
   std::vector<std::uint8_t> file = WmfWriter(0, 0, 100, 100)
                                        .font(-20, "DejaVu Sans")
-                                       .rec(kSetTextAlign, {1})  // update position
-                                       .rec(kSetBkMode, {1})
+                                       .rec(wmf_fn::kSetTextAlign, {1})  // update position
+                                       .rec(wmf_fn::kSetBkMode, {1})
                                        .rec(wmf_fn::kMoveTo, {10, 5})  // MOVETO (5, 10)
                                        .textout(90, 90, "HH")  // its own position is ignored
                                        .textout(90, 90, "HH")
@@ -103,7 +107,7 @@ TEST(WmfText, ExtTextOutOptionsAndSpacing) {
   // Opaque: the rectangle takes the background colour, whatever the mode.
   WmfCanvas opaque(100, 100);
   ASSERT_EQ(opaque.play(WmfWriter(0, 0, 100, 100)
-                            .rec(kSetBkMode, {1})
+                            .rec(wmf_fn::kSetBkMode, {1})
                             .color(wmf_fn::kSetBkColor, 0, 0, 255)
                             .font(-20, "DejaVu Sans")
                             .exttextout(10, 10, 0x0002, {0, 0, 100, 40}, "H")
@@ -115,7 +119,7 @@ TEST(WmfText, ExtTextOutOptionsAndSpacing) {
   // Clipped: nothing outside the rectangle.
   WmfCanvas clipped(100, 100);
   ASSERT_EQ(clipped.play(WmfWriter(0, 0, 100, 100)
-                             .rec(kSetBkMode, {1})
+                             .rec(wmf_fn::kSetBkMode, {1})
                              .font(-40, "DejaVu Sans")
                              .exttextout(10, 10, 0x0004, {0, 0, 100, 25}, "HHH")
                              .finish()),
@@ -126,7 +130,7 @@ TEST(WmfText, ExtTextOutOptionsAndSpacing) {
   // Spacing: each letter advances by its own distance.
   WmfCanvas spaced(100, 100);
   ASSERT_EQ(spaced.play(WmfWriter(0, 0, 100, 100)
-                            .rec(kSetBkMode, {1})
+                            .rec(wmf_fn::kSetBkMode, {1})
                             .font(-20, "DejaVu Sans")
                             .exttextout(5, 10, 0, {}, "III", {40, 40, 10})
                             .finish()),
@@ -163,6 +167,99 @@ TEST(WmfText, BytesOfTheCharsetNeverBreakTheContext) {
     EXPECT_EQ(canvas.at(75, 75), kRed) << c.name;
     EXPECT_FALSE(canvas.ink().empty()) << c.name;
   }
+}
+
+// Whether the face fontconfig gives for `family` holds every character of `utf8`.
+bool face_holds(const std::string& family, const std::u32string& chars) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  FcCharSet* set = nullptr;
+  bool all = match != nullptr && FcPatternGetCharSet(match, FC_CHARSET, 0, &set) == FcResultMatch;
+  for (char32_t c : chars) all = all && FcCharSetHasChar(set, c);
+  if (match != nullptr) FcPatternDestroy(match);
+  return all;
+}
+
+// Symbol and picture fonts: their text becomes Unicode, and is drawn in a face
+// that holds it, not in whatever font is installed under their name (with the
+// URW fonts an 8-bit "Symbol" that draws Greek blank and ¬ as an arrow).
+TEST(WmfText, SymbolAndPictureFontTextFindsItsGlyphs) {
+  struct Case {
+    const char* face;
+    std::uint8_t charset;
+    std::string bytes;
+    std::u32string unicode;
+  } cases[] = {
+      {"Symbol", kWmfSymbolCharset, "abgd", U"\u03B1\u03B2\u03B3\u03B4"},
+      {"Symbol", kWmfSymbolCharset, "\xD8\xE5W", U"\u00AC\u2211\u03A9"},
+      {"Symbol", kWmfAnsiCharset, "p", U"\u03C0"},
+      {"Wingdings", kWmfSymbolCharset, "\xE8", U"\u2794"},
+  };
+  WmfPlayer player;
+  for (const Case& c : cases) {
+    WmfFont font;
+    font.face = c.face;
+    font.charset = c.charset;
+    std::string text = wmf_text_to_utf8(c.bytes, c.charset, c.face);
+    std::string family = wmf_font_family_for(player, font, text);
+    EXPECT_TRUE(face_holds(family, c.unicode)) << c.face << " " << c.bytes << ": " << family;
+
+    WmfCanvas canvas(100, 60);
+    ASSERT_EQ(canvas.play(WmfWriter(0, 0, 100, 60)
+                              .bk_mode(1)
+                              .font(-40, c.face, c.charset)
+                              .textout(5, 5, c.bytes)
+                              .finish()),
+              RenderStatus::Ok);
+    EXPECT_FALSE(canvas.ink().empty()) << c.face << " " << c.bytes << " draws nothing";
+  }
+}
+
+TEST(WmfText, MathTypeOmegaIsDrawn) {
+  std::filesystem::path file = std::filesystem::path(PLOTMIRA_SOURCE_DIR) /
+                               "../shared/corpus/wmf/placeable/wmfemfviewer__image188.wmf";
+  std::ifstream in(file, std::ios::binary);
+  if (!in) GTEST_SKIP() << file << " not found";
+  std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  WmfCanvas canvas(200, 200);
+  canvas.play(bytes);
+  EXPECT_FALSE(canvas.ink().empty());
+}
+
+// An explicit width equal to the face's own average character width (its
+// OS/2 table) leaves the glyphs as they are; half as much again widens them so.
+TEST(WmfText, WidthIsMeasuredAgainstTheFacesAverage) {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcChar8* family = nullptr;
+  bool dejavu = match != nullptr &&
+                FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+                std::string(reinterpret_cast<char*>(family)) == "DejaVu Sans";
+  FcPatternDestroy(pattern);
+  if (match != nullptr) FcPatternDestroy(match);
+  if (!dejavu) GTEST_SKIP() << "DejaVu Sans not installed";
+  // DejaVu Sans: xAvgCharWidth 1038 of 2048 units to the em, 50.7 at an em of 100.
+  auto ink_width = [](int width) {
+    WmfCanvas canvas(900, 150);
+    canvas.play(WmfWriter(0, 0, 900, 150)
+                    .bk_mode(1)
+                    .font(-100, "DejaVu Sans", 0, 400, 0, 0, static_cast<std::int16_t>(width))
+                    .textout(0, 10, "abcdefgh")
+                    .finish());
+    WmfInk ink = canvas.ink();
+    return ink.right - ink.left + 1;
+  };
+  int natural = ink_width(0);
+  ASSERT_GT(natural, 100);
+  EXPECT_NEAR(ink_width(51), natural, natural * 0.015);
+  EXPECT_NEAR(ink_width(76), 1.5 * natural, natural * 0.03);
 }
 
 TEST(WmfText, ShortTextIsDrawn) {
@@ -208,7 +305,7 @@ TEST(WmfText, BackgroundModeAndColourBehindText) {
   for (const Case& c : cases) {
     WmfWriter w(0, 0, 100, 100);
     w.brush(0, 255, 0, 0).pen(5, 0, 0, 0, 0).rectangle(0, 0, 100, 100);
-    if (c.mode != 0) w.rec(kSetBkMode, {c.mode});
+    if (c.mode != 0) w.rec(wmf_fn::kSetBkMode, {c.mode});
     w.color(wmf_fn::kSetBkColor, 0, 0, 255).font(-40, "DejaVu Sans").textout(10, 10, "__");
     WmfCanvas canvas(100, 100);
     ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok) << c.name;

@@ -143,9 +143,10 @@ class WmfWriter {
     return create_brush(style, r, g, b, hatch).select(slot);
   }
   WmfWriter& font(std::int16_t height, std::string_view face, std::uint8_t charset = 0,
-                  std::int16_t weight = 400, std::uint8_t italic = 0, std::int16_t escapement = 0) {
+                  std::int16_t weight = 400, std::uint8_t italic = 0, std::int16_t escapement = 0,
+                  std::int16_t width = 0) {
     int slot = next_slot();
-    return create_font(height, face, charset, weight, italic, escapement).select(slot);
+    return create_font(height, face, charset, weight, italic, escapement, width).select(slot);
   }
   WmfWriter& create_pen(std::uint16_t style, std::uint16_t width, std::uint8_t r, std::uint8_t g,
                         std::uint8_t b) {
@@ -202,10 +203,10 @@ class WmfWriter {
   }
   WmfWriter& create_font(std::int16_t height, std::string_view face, std::uint8_t charset = 0,
                          std::int16_t weight = 400, std::uint8_t italic = 0,
-                         std::int16_t escapement = 0) {
+                         std::int16_t escapement = 0, std::int16_t width = 0) {
     std::vector<std::uint8_t> p;
     push16(p, static_cast<std::uint16_t>(height));
-    push16(p, 0);
+    push16(p, static_cast<std::uint16_t>(width));
     push16(p, static_cast<std::uint16_t>(escapement));
     push16(p, static_cast<std::uint16_t>(escapement));
     push16(p, static_cast<std::uint16_t>(weight));
