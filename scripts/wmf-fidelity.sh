@@ -8,11 +8,11 @@
 #                           [-S SYMBOL_FONT] [FILE...]
 #
 # BUILD_DIR must hold app/plotmira-convert and bench/wmf_compare (default: build). Without FILEs
-# the corpus folder ../shared/corpus/wmf/placeable is used. libwmf is pointed at the DejaVu fonts
-# that cairo uses too, so that glyphs differ as little as possible between the two. For its
-# "Symbol" that is DejaVu Sans as well, a Latin font, so libwmf shows Symbol letters as Latin ones
-# (D for Δ); -S gives it a Symbol-encoded font instead (e.g. StandardSymbolsPS.t1 of the
-# fonts-urw-base35 package: right letters, but other glyph shapes than ours).
+# the corpus folder ../shared/corpus/wmf/placeable is used. libwmf is pointed at the font files
+# fontconfig picks for its font names, which cairo uses too, so that glyphs differ as little as
+# possible between the two. Its "Symbol" is the sans-serif face, a Latin font, so libwmf shows
+# Symbol letters as Latin ones (D for Δ); -S gives it a Symbol-encoded font instead (e.g.
+# StandardSymbolsPS.t1 of the fonts-urw-base35 package: right letters, other glyph shapes).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -51,7 +51,7 @@ mkdir -p "$work"
 
 fontmap="$work/Fontmap"
 bash "$root/scripts/libwmf-fontmap.sh" $symbol_font > "$fontmap"
-echo "libwmf's Symbol font: ${symbol_font:-DejaVu Sans, as ours (Latin: Symbol letters differ)}"
+echo "libwmf's Symbol font: ${symbol_font:-the sans-serif face (Latin: Symbol letters differ)}"
 
 results="$work/results.tsv"
 printf 'file\tall\tink\tnote\n' > "$results"

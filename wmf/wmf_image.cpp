@@ -34,7 +34,10 @@ std::uint64_t hash_of(const WmfImageKey& key) {
 WmfImageCache& wmf_image_cache(const WmfPlayer& player) {
   // The cache is the playback's, not part of its drawing state: a const
   // player may still fill it.
-  if (!player.images) player.images = std::make_shared<WmfImageCache>();
+  if (!player.images) {
+    player.images = std::make_shared<WmfImageCache>();
+    player.images->pixels_left = player.pixel_budget;
+  }
   return *player.images;
 }
 
@@ -92,8 +95,11 @@ void wmf_paint_image(cairo_t* target, cairo_surface_t* image, double x1, double 
   cairo_translate(target, x1, y1);
   cairo_scale(target, sx, sy);
   cairo_set_source_surface(target, image, 0, 0);
-  // Edge pixels keep their colour when scaled up instead of fading out.
-  cairo_pattern_set_extend(cairo_get_source(target), CAIRO_EXTEND_PAD);
+  // Edge pixels keep their colour when scaled up instead of fading out. Only
+  // images need it: vector targets would write a padded copy per use.
+  if (cairo_surface_get_type(cairo_get_target(target)) == CAIRO_SURFACE_TYPE_IMAGE) {
+    cairo_pattern_set_extend(cairo_get_source(target), CAIRO_EXTEND_PAD);
+  }
   cairo_rectangle(target, 0, 0, width, height);
   cairo_fill(target);
 }

@@ -15,10 +15,6 @@
 #include "wmf/wmf_dib.h"
 #include "wmf/wmf_player.h"
 
-// Pixels a document may decode in all (four bytes each); bitmaps beyond it
-// are not drawn and the drawing is partial.
-inline constexpr std::int64_t kWmfDocumentPixelBudget = std::int64_t{128} * 1024 * 1024;
-
 // What a decoded bitmap is known by: its bytes and the part of it used.
 struct WmfImageKey {
   WmfBytes bytes;
@@ -29,7 +25,7 @@ struct WmfImageKey {
 };
 
 struct WmfImageCache {
-  std::int64_t pixels_left = kWmfDocumentPixelBudget;
+  std::int64_t pixels_left = 0;
   struct Entry {
     WmfImageKey key;
     CairoSurfacePtr surface;

@@ -80,7 +80,9 @@ std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererDa
 }
 
 RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
+  std::int64_t budget = data.wmf.pixel_budget;
   data.wmf = WmfPlayer{};
+  data.wmf.pixel_budget = budget;
   WmfPlaceableHeader placeable;
   WmfHeader header;
   std::size_t offset = wmf_read_headers(buffer, placeable, header);
@@ -121,6 +123,9 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
     // Leave no path of ours behind in the caller's context.
     cairo_new_path(cr);
   }
+  // Targets keep their own references to the images they still need.
+  player.images.reset();
+  player.fonts.reset();
   if (cancelled) return RenderStatus::Cancelled;
   if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return RenderStatus::CairoError;
   if (step < 0 || player.partial) return RenderStatus::Partial;

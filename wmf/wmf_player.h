@@ -171,6 +171,10 @@ struct WmfObjectTable {
 struct WmfImageCache;
 struct WmfFontCache;
 
+// Pixels a document may decode in all (four bytes each); bitmaps beyond it
+// are not drawn and the drawing is partial.
+inline constexpr std::int64_t kWmfDocumentPixelBudget = std::int64_t{128} * 1024 * 1024;
+
 struct WmfPlayer {
   std::int32_t bbox_left = 0;
   std::int32_t bbox_top = 0;
@@ -197,8 +201,11 @@ struct WmfPlayer {
   double base_clip_y1 = 0;
   double base_clip_x2 = 0;
   double base_clip_y2 = 0;
+  // The pixel budget of each playback: kept from one playback to the next,
+  // so that the record's owner may set another.
+  std::int64_t pixel_budget = kWmfDocumentPixelBudget;
   // Bitmaps decoded once per playback, within its pixel budget, and the
-  // faces found for text; each playback has its own.
+  // faces found for text; each playback has its own, released at its end.
   mutable std::shared_ptr<WmfImageCache> images;
   mutable std::shared_ptr<WmfFontCache> fonts;
   // Set when a record was too short or its counts ran past its end.

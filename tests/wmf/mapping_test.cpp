@@ -14,8 +14,8 @@ namespace {
 struct MappingCase {
   const char* name;
   std::function<void(WmfWriter&)> records;  // before a filled rectangle
-  std::array<int, 4> rect;                   // left, top, right, bottom, logical
-  WmfInk ink;                                // where it lands
+  std::array<int, 4> rect;                  // left, top, right, bottom, logical
+  WmfInk ink;                               // where it lands
 };
 
 TEST(WmfMapping, RecordsPlaceShapesAsWindowsDoes) {
@@ -86,12 +86,14 @@ TEST(WmfMapping, OffsetClipRegionMovesTheClip) {
     std::function<void(WmfWriter&)> clip;
     WmfInk ink;
   } cases[] = {
-      {"clip rectangle", [](WmfWriter& w) { w.intersect_clip(0, 0, 20, 20).offset_clip(50, 40); },
+      {"clip rectangle",
+       [](WmfWriter& w) { w.intersect_clip(0, 0, 20, 20).offset_clip(50, 40); },
        {50, 40, 69, 59}},
       {"selected region",
        [](WmfWriter& w) {
-         w.create_region({{0, 10, {0, 10}}}).select_clip_region(w.next_slot() - 1).offset_clip(
-             30, 30);
+         w.create_region({{0, 10, {0, 10}}})
+             .select_clip_region(w.next_slot() - 1)
+             .offset_clip(30, 30);
        },
        {30, 30, 39, 39}},
       {"offsets add up, in logical units",

@@ -55,6 +55,56 @@ inline std::vector<std::uint8_t> wmf_sample_drawing() {
   return w.finish();
 }
 
+// Hostile files: a few bytes that once cost gigabytes or minutes. Tests and
+// fuzz seeds use small sizes; bench/wmf-hostile.sh writes the full ones.
+
+// A run-length bitmap of side x side pixels from a handful of bytes: one run
+// of red, then the end of the bitmap (the rest stays transparent).
+inline std::vector<std::uint8_t> wmf_rle_bitmap(int side, std::uint8_t shade = 0) {
+  return WmfWriter::dib(side, side, 8, {0x00FF0000u | shade, 0x000000FFu}, {255, 0, 0, 1},
+                        /*compression RLE8*/ 1);
+}
+
+// One pattern brush from a large run-length bitmap, then `fills` rectangles.
+inline std::vector<std::uint8_t> wmf_hostile_pattern_fills(int side, int fills) {
+  WmfWriter w(0, 0, 1000, 1000);
+  w.pen(5, 0, 0, 0, 0).dib_pattern_brush(5, 0, wmf_rle_bitmap(side));
+  for (int i = 0; i < fills; ++i) w.rectangle(i % 50, i % 50, 1000 - i % 50, 1000 - i % 50);
+  return w.finish();
+}
+
+// `count` STRETCHDIB records of one small run-length bitmap.
+inline std::vector<std::uint8_t> wmf_hostile_stretchdibs(int side, int count) {
+  WmfWriter w(0, 0, 1000, 1000);
+  std::vector<std::uint8_t> bitmap = wmf_rle_bitmap(side);
+  for (int i = 0; i < count; ++i) w.stretch_dib(i, i, 500, 500, bitmap);
+  return w.finish();
+}
+
+// Dotted lines across the whole coordinate range through a 1 x 1 window:
+// millions of device pixels long, almost all of them off the page.
+inline std::vector<std::uint8_t> wmf_hostile_dotted_lines(int lines) {
+  WmfWriter w(0, 0, 100, 100);
+  w.window_ext(1, 1).pen(2, 0, 0, 0, 0);
+  for (int i = 0; i < lines; ++i) {
+    w.move_to(-32768, i % 2 ? -32768 : 0).line_to(32767, i % 2 ? 32767 : 0);
+  }
+  return w.finish();
+}
+
+// One region of `rects` rectangles (one scan), framed `frames` times.
+inline std::vector<std::uint8_t> wmf_hostile_frames(int rects, int frames) {
+  WmfWriter w(0, 0, 2 * rects, 100);
+  std::vector<int> xs;
+  for (int i = 0; i < rects; ++i) xs.insert(xs.end(), {2 * i, 2 * i + 1});
+  int region = w.next_slot();
+  w.create_region({{10, 90, xs}});
+  int brush = w.next_slot();
+  w.create_brush(0, 0, 0, 255);
+  for (int i = 0; i < frames; ++i) w.frame_region(region, brush, 1 + i % 3, 1 + i % 3);
+  return w.finish();
+}
+
 // Small files that reach every record handler, for the fuzzer to start from.
 inline std::map<std::string, std::vector<std::uint8_t>> wmf_fuzz_seeds() {
   std::map<std::string, std::vector<std::uint8_t>> seeds;
@@ -174,6 +224,38 @@ inline std::map<std::string, std::vector<std::uint8_t>> wmf_fuzz_seeds() {
           .rec(wmf_fn::kRestoreDc, {0xFFFF})
           .rec(wmf_fn::kSelectClipRegion, {1})
           .finish();
+  seeds["mapping.wmf"] = WmfWriter(0, 0, 200, 200)
+                             .map_mode(7)
+                             .window_ext(100, 50)
+                             .viewport_org(10, 10)
+                             .scale_viewport_ext(3, 2, 1, 1)
+                             .offset_viewport_org(-5, 5)
+                             .intersect_clip(0, 0, 60, 40)
+                             .offset_clip(10, 10)
+                             .save_dc()
+                             .map_mode(3)
+                             .brush(0, 0, 128, 0)
+                             .rectangle(0, 0, 500, -500)
+                             .restore_dc()
+                             .map_mode(1)
+                             .rectangle(10, 10, 50, 50)
+                             .finish();
+  seeds["palette-patterns.wmf"] =
+      WmfWriter(0, 0, 100, 100)
+          .create_palette({0xFF0000, 0x00FF00, 0x0000FF})
+          .select_palette(0)
+          .dib_pattern_brush(5, 1,
+                             WmfWriter::dib(2, 2, 8, {2, 1}, {0, 1, 0, 0, 1, 0, 0, 0}, 0, true))
+          .rectangle(0, 0, 50, 50)
+          .pattern_brush16(2, 2, 4, 2, {0x1C, 0, 0xC1, 0})
+          .rectangle(50, 0, 100, 50)
+          .pattern_brush16(2, 2, 24, 8, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0})
+          .rectangle(0, 50, 50, 100)
+          .finish();
+  seeds["hostile-pattern-fills.wmf"] = wmf_hostile_pattern_fills(512, 20);
+  seeds["hostile-stretchdibs.wmf"] = wmf_hostile_stretchdibs(512, 20);
+  seeds["hostile-dotted-lines.wmf"] = wmf_hostile_dotted_lines(4);
+  seeds["hostile-frames.wmf"] = wmf_hostile_frames(400, 10);
   seeds["truncated.wmf"] =
       WmfWriter(0, 0, 100, 100).points(wmf_fn::kPolygon, {{1, 2}, {50, 60}}, 900).finish(false);
   return seeds;
