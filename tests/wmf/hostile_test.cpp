@@ -62,7 +62,8 @@ TEST(WmfHostile, DecodedPixelsAreBudgetedPerDocument) {
   // Two different 64 x 64 bitmaps, each drawn twice, under a budget of one
   // and a half of them: the first is drawn both times, the second not at all.
   WmfWriter w(0, 0, 100, 100);
-  w.stretch_dib(0, 0, 40, 40, wmf_rle_bitmap(64, 0)).stretch_dib(0, 0, 40, 40, wmf_rle_bitmap(64, 0));
+  w.stretch_dib(0, 0, 40, 40, wmf_rle_bitmap(64, 0))
+      .stretch_dib(0, 0, 40, 40, wmf_rle_bitmap(64, 0));
   w.stretch_dib(50, 50, 40, 40, wmf_rle_bitmap(64, 9));
   w.stretch_dib(50, 50, 40, 40, wmf_rle_bitmap(64, 9));
   WmfCanvas canvas(100, 100);
@@ -154,8 +155,8 @@ TEST(WmfRegionShape, BandsMergeAndCombine) {
 TEST(WmfRegionShape, FramesAreWorkedOutOncePerRegionAndSize) {
   WmfRegion region;
   for (std::int16_t i = 0; i < 100; ++i) {
-    region.rects.push_back({static_cast<std::int16_t>(4 * i), 0,
-                            static_cast<std::int16_t>(4 * i + 3), 10});
+    region.rects.push_back(
+        {static_cast<std::int16_t>(4 * i), 0, static_cast<std::int16_t>(4 * i + 3), 10});
   }
   const std::vector<WmfRegionBox>* first = nullptr;
   const std::vector<WmfRegionBox>* again = nullptr;
