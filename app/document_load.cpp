@@ -81,6 +81,13 @@ LoadedDocument read_all(int fd, bool waiting, const LoadLimits& limits, bool nam
     // Within the room reserved for a regular file, so that it is never copied.
     if (bytes.capacity() > used) room = std::min(room, bytes.capacity() - used);
     try {
+      // Grow by doubling, but never past the limit: an endless device would
+      // otherwise leave a buffer of twice the limit behind it.
+      if (bytes.capacity() < used + room) {
+        std::size_t grown = std::max(bytes.capacity() * 2, used + room);
+        if (grown >= limits.max_bytes) grown = limits.max_bytes + 1;
+        bytes.reserve(grown);
+      }
       bytes.resize(used + room);
     } catch (const std::bad_alloc&) {
       return failure(LoadStatus::NoMemory, "no memory for the file's bytes");

@@ -298,9 +298,11 @@ const SvgStyleProperty kSvgStyleProperties[kSvgStylePropertyCount] = {
     {"stroke-width", parse_length_property<&SvgStyle::stroke_width, kSvgStyleStrokeWidth>, "1.0"},
     {"text-anchor", parse_text_anchor, "start"},
     {"visibility", parse_visibility, "visible"},
-    // stop-opacity and stop-color share the fields of opacity and color.
-    {"stop-opacity", parse_opacity_property<&SvgStyle::opacity, kSvgStyleOpacity>, "1.0"},
-    {"stop-color", parse_stop_color, "#ffffff"},
+    // stop-opacity and stop-color share the fields of opacity and color. They
+    // have no root default: run on the root after "color", a white stop colour
+    // would become the colour that an unset currentColor paints with.
+    {"stop-opacity", parse_opacity_property<&SvgStyle::opacity, kSvgStyleOpacity>, ""},
+    {"stop-color", parse_stop_color, ""},
 };
 
 void SvgStyle::init(SvgStyle& style, SvgDocument* document) {
@@ -310,6 +312,7 @@ void SvgStyle::init(SvgStyle& style, SvgDocument* document) {
 
 SvgStatus SvgStyle::apply_root_defaults(SvgStyle& style) {
   for (const SvgStyleProperty& property : kSvgStyleProperties) {
+    if (property.root_default.empty()) continue;
     SvgStatus status = property.parse(style, property.root_default);
     if (status != SvgStatus::Ok) return status;
   }

@@ -39,8 +39,9 @@ TEST(StyleTable, NamesAndRootDefaultsInOrder) {
   SvgStyle root = fresh_style();
   ASSERT_EQ(SvgStyle::apply_root_defaults(root), SvgStatus::Ok);
   EXPECT_EQ(root.flags, (uint64_t{1} << 20) - 1);  // every property and both state flags
-  // stop-color comes last and shares the color field.
-  EXPECT_EQ(root.color.rgb, 0xffffffu);
+  // stop-color shares the color field but sets no root default: an unset
+  // currentColor paints black.
+  EXPECT_EQ(root.color.rgb, 0u);
   EXPECT_EQ(root.fill_paint.type, SvgPaintType::Color);
   EXPECT_EQ(root.fill_paint.color.rgb, 0u);
   EXPECT_EQ(root.stroke_paint.type, SvgPaintType::None);
@@ -276,7 +277,7 @@ TEST(StyleEngine, SendsSetPropertiesInOrderAndStopsAtAFailure) {
   RecordingEngine engine;
   ASSERT_EQ(SvgStyle::apply_to_engine(root, engine), SvgStatus::Ok);
   const std::vector<std::string> expected = {
-      "style_color #ffffff",     "style_fill_opacity 1",         "style_fill_paint #000000",
+      "style_color #000000",     "style_fill_opacity 1",         "style_fill_paint #000000",
       "style_fill_rule 0",       "style_font_family sans-serif", "style_font_size 10",
       "style_font_style 0",      "style_font_weight 400",        "style_opacity 1",
       "style_dash_array 0",      "style_dash_offset 0px",        "style_line_cap 0",
