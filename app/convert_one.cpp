@@ -259,11 +259,16 @@ RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data) {
     return status;
   }
   if (render_status_is_failure(prepared.recorded)) return prepared.recorded;
+  // The drawing is drawn again, moved onto the trimmed page, rather than the
+  // recording painted: a vector output then holds the drawing itself, and
+  // cairo's SVG surface never has to keep a recording as a source (it leaks
+  // those).
   CairoSaveGuard guard(data.target);
-  cairo_set_source_surface(data.target, prepared.recording.get(), prepared.offset_x,
-                           prepared.offset_y);
-  cairo_paint(data.target);
-  return prepared.recorded;
+  cairo_translate(data.target, prepared.offset_x, prepared.offset_y);
+  prepared.data.target = data.target;
+  const RenderStatus status = render_document(prepared.data);
+  prepared.data.target = nullptr;
+  return status;
 }
 
 ConversionReport convert_export_report(const PreparedDrawing& prepared, const ExportResult& result,
