@@ -517,8 +517,15 @@ SvgStatus SvgCairoRenderer::draw_ellipse(const SvgLength* cx, const SvgLength* c
   cairo_matrix_scale(&m, 1.0, ryv / rxv);
   if (!matrix_usable(m)) return SvgStatus::Ok;
   cairo_set_matrix(context_, &m);
-  cairo_move_to(context_, rxv, 0.0);
-  cairo_arc(context_, 0.0, 0.0, rxv, 0.0, 2.0 * kPi);
+  // Four quarter-circle cubics, at the same cost for any radius: cairo's arc
+  // splits a circle into more segments the larger it is, without a bound, so
+  // an absurd radius would keep it busy for minutes.
+  const double r = rxv, k = 0.5522847498307936 * rxv;
+  cairo_move_to(context_, r, 0.0);
+  cairo_curve_to(context_, r, k, k, r, 0.0, r);
+  cairo_curve_to(context_, -k, r, -r, k, -r, 0.0);
+  cairo_curve_to(context_, -r, -k, -k, -r, 0.0, -r);
+  cairo_curve_to(context_, k, -r, r, -k, r, 0.0);
   cairo_close_path(context_);
   cairo_set_matrix(context_, &kept);
   bounds_.add(x - rxv, y - ryv);
