@@ -48,6 +48,7 @@ class DocumentCanvas {
     return out;
   }
   cairo_status_t status() const { return cairo_status(cr_.get()); }
+  cairo_t* context() const { return cr_.get(); }
 
  private:
   CairoSurfacePtr surface_;

@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +127,25 @@ std::map<std::string, std::string> expected_differences() {
   return listed;
 }
 
+// The image cases name their pictures in the corpus's shared folder as
+// "../../resources/NAME". References that leave the document's folder are
+// refused by design (image_test.cpp), so such a case is drawn from its text
+// with the reference made "resources/NAME" and resolved against the corpus
+// folder: its decoding and drawing are compared like any other case. Null
+// for the other cases, which are read from their files.
+DocumentBytes with_shared_resources(const fs::path& svg, const fs::path& corpus,
+                                    std::string* base_directory) {
+  static const std::string kShared = "../../resources/";
+  std::ifstream in(svg, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.find(kShared) == std::string::npos) return nullptr;
+  for (size_t at = text.find(kShared); at != std::string::npos; at = text.find(kShared, at)) {
+    text.replace(at, kShared.size(), "resources/");
+  }
+  *base_directory = corpus.string();
+  return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+}
+
 TEST(SvgGolden, ReferenceRenderings) {
   const fs::path corpus = fs::path(PLOTMIRA_SOURCE_DIR) / "../shared/corpus/svg";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no " << corpus;
@@ -153,6 +174,7 @@ TEST(SvgGolden, ReferenceRenderings) {
     CairoContextPtr cr(cairo_create(surface.get()));
     RendererData data;
     data.path = svg.string();
+    data.bytes = with_shared_resources(svg, corpus, &data.base_directory);
     data.target = cr.get();
     data.width = expected.width;
     data.height = expected.height;

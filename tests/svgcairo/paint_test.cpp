@@ -85,8 +85,9 @@ TEST(SvgCairoGradients, UnpaintableServersDrawNothingAndTheRestIsDrawn) {
       // a pattern tile of size 0
       "<pattern id='p' width='0' height='10' patternUnits='userSpaceOnUse'><rect width='5' "
       "height='5'/></pattern><rect width='50' height='50' fill='url(#p)'/>",
-      // text in a bounding-box gradient has its glyphs' box
-      "<text x='0' y='10' font-size='1e-300'>x</text>",
+      // text too small to have glyphs in a bounding-box gradient: its box is empty
+      std::string("<linearGradient id='g'>") + kRedBlue +
+          "</linearGradient><text x='0' y='10' font-size='1e-300' fill='url(#g)'>x</text>",
   };
   for (const std::string& body : cases) {
     DocumentCanvas c(100, 100);
@@ -97,6 +98,29 @@ TEST(SvgCairoGradients, UnpaintableServersDrawNothingAndTheRestIsDrawn) {
     EXPECT_TRUE(near(c.at(80, 80), 0, 255, 0, 255)) << body;
     EXPECT_EQ(c.status(), CAIRO_STATUS_SUCCESS) << body;
   }
+}
+
+// Text has no path to take a box from: a bounding-box gradient runs over
+// the box of its glyphs.
+TEST(SvgCairoGradients, TextTakesTheBoxOfItsGlyphs) {
+  DocumentCanvas c(200, 100);
+  ASSERT_EQ(c.draw(svg(std::string("<linearGradient id='g'>") + kRedBlue +
+                           "</linearGradient><text x='0' y='90' font-size='100' "
+                           "font-family='DejaVu Sans' fill='url(#g)'>HH</text>",
+                       200, 100)),
+            RenderStatus::Ok);
+  // The left stem of the first H and the right stem of the second.
+  int left = -1, right = -1;
+  for (int x = 0; x < 200; ++x) {
+    if (c.at(x, 50).a < 255) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  ASSERT_GE(left, 0);
+  EXPECT_GT(c.at(left + 2, 50).r, 200);
+  EXPECT_LT(c.at(left + 2, 50).b, 55);
+  EXPECT_GT(c.at(right - 2, 50).b, 200);
+  EXPECT_LT(c.at(right - 2, 50).r, 55);
 }
 
 TEST(SvgCairoPatterns, TileRepeatsFromTheOriginAndHugeTilesAreBounded) {
@@ -211,6 +235,11 @@ TEST(SvgCairoDocument, StatusesSayWhatFailed) {
   EXPECT_EQ(render_svg_file(data.path, data), RenderStatus::Unreadable);
   double w = 0, h = 0;
   EXPECT_EQ(svg_document_size(data.path, w, h), RenderStatus::Unreadable);
+  // A cairo error is reported as such, not as success.
+  DocumentCanvas broken(50, 50);
+  cairo_restore(broken.context());  // unbalanced: the context enters an error state
+  ASSERT_NE(broken.status(), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(broken.draw(svg("<rect width='10' height='10'/>")), RenderStatus::CairoError);
 }
 
 // Sizes that no unsigned integer or cairo scale can hold: nothing is drawn,
