@@ -4,7 +4,11 @@
 //
 //   svg_render_bench                 Google Benchmark run
 //   svg_render_bench --write FILE    writes the generated SVG (for the peers'
-//                                    comparison in bench/svg-vs-peers.sh)
+//                                    comparison in bench/svg-vs-peers.sh and
+//                                    bench/peers.sh)
+//   svg_render_bench --direct PNG    draws it with the same cairo calls made
+//                                    directly, 1280 x 1024, and writes it as
+//                                    PNG (the floor in bench/peers.sh)
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -130,27 +134,46 @@ void BM_SvgRenderParsed(benchmark::State& state) {
   }
 }
 
+// The scene as direct cairo calls.
+void draw_direct(cairo_t* c, const Scene& s) {
+  for (const Shape& shape : s.shapes) {
+    cairo_set_source_rgb(c, shape.r / 255.0, shape.g / 255.0, shape.b / 255.0);
+    if (shape.rect) {
+      cairo_rectangle(c, shape.p[0], shape.p[1], shape.p[2], shape.p[3]);
+      cairo_fill(c);
+    } else {
+      cairo_set_line_width(c, shape.width);
+      cairo_move_to(c, shape.p[0], shape.p[1]);
+      cairo_curve_to(c, shape.p[2], shape.p[3], shape.p[4], shape.p[5], shape.p[6], shape.p[7]);
+      cairo_stroke(c);
+    }
+  }
+}
+
 // The floor: the same drawing as direct cairo calls.
 void BM_SvgDirectCairo(benchmark::State& state) {
   const Scene& s = scene();
   CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
   CairoContextPtr cr(cairo_create(surface.get()));
-  cairo_t* c = cr.get();
   for (auto _ : state) {
-    for (const Shape& shape : s.shapes) {
-      cairo_set_source_rgb(c, shape.r / 255.0, shape.g / 255.0, shape.b / 255.0);
-      if (shape.rect) {
-        cairo_rectangle(c, shape.p[0], shape.p[1], shape.p[2], shape.p[3]);
-        cairo_fill(c);
-      } else {
-        cairo_set_line_width(c, shape.width);
-        cairo_move_to(c, shape.p[0], shape.p[1]);
-        cairo_curve_to(c, shape.p[2], shape.p[3], shape.p[4], shape.p[5], shape.p[6], shape.p[7]);
-        cairo_stroke(c);
-      }
-    }
+    draw_direct(cr.get(), s);
     benchmark::ClobberMemory();
   }
+}
+
+// The floor as a whole program: the picture drawn directly and written as
+// plotmira-convert writes it.
+int write_direct_png(const char* path) {
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+  CairoContextPtr cr(cairo_create(surface.get()));
+  draw_direct(cr.get(), scene());
+  cairo_surface_flush(surface.get());
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_write_to_png(surface.get(), path) != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "svg_render_bench: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
 }
 
 BENCHMARK(BM_SvgParseAndRender)->Unit(benchmark::kMillisecond)->MinTime(3.0);
@@ -165,6 +188,7 @@ int main(int argc, char** argv) {
     out << scene().svg;
     return out ? 0 : 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--direct") == 0) return write_direct_png(argv[2]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
