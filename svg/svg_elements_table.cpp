@@ -11,12 +11,13 @@
 
 namespace {
 
-// A length is first set from its default text, then from the attribute when
-// present; a value that does not start with a number keeps the default.
-void read_length(SvgLength& length, const SvgAttributes& attributes, std::string_view name,
+// A length is set from the attribute when present and starting with a
+// number, else from its default text.
+void read_length(SvgLength& length, const SvgAttributes& attributes, SvgAttributeName name,
                  std::string_view default_text) {
+  const char* text = attributes.get(name);
+  if (text != nullptr && length.parse(text) == SvgStatus::Ok) return;
   length.parse(default_text);
-  if (const char* text = attributes.find(name)) length.parse(text);
 }
 
 // Only these kinds take arbitrary child elements.
@@ -88,10 +89,10 @@ SvgStatus parse_line(SvgParser& parser, SvgParseFrame& frame, const SvgAttribute
   SvgStatus status = build(parser, frame, SvgElementKind::Line, false, built);
   if (status != SvgStatus::Ok) return status;
   SvgLineShape& line = std::get<SvgLineShape>((*built)->data);
-  read_length(line.x1, attributes, "x1", "0");
-  read_length(line.y1, attributes, "y1", "0");
-  read_length(line.x2, attributes, "x2", "0");
-  read_length(line.y2, attributes, "y2", "0");
+  read_length(line.x1, attributes, SvgAttributeName::X1, "0");
+  read_length(line.y1, attributes, SvgAttributeName::Y1, "0");
+  read_length(line.x2, attributes, SvgAttributeName::X2, "0");
+  read_length(line.y2, attributes, SvgAttributeName::Y2, "0");
   return SvgStatus::Ok;
 }
 
@@ -100,14 +101,14 @@ SvgStatus parse_rect(SvgParser& parser, SvgParseFrame& frame, const SvgAttribute
   SvgStatus status = build(parser, frame, SvgElementKind::Rect, false, built);
   if (status != SvgStatus::Ok) return status;
   SvgRectShape& rect = std::get<SvgRectShape>((*built)->data);
-  read_length(rect.x, attributes, "x", "0");
-  read_length(rect.y, attributes, "y", "0");
-  read_length(rect.width, attributes, "width", "0");
-  read_length(rect.height, attributes, "height", "0");
-  read_length(rect.rx, attributes, "rx", "0");
-  read_length(rect.ry, attributes, "ry", "0");
-  bool has_rx = attributes.find("rx") != nullptr;
-  bool has_ry = attributes.find("ry") != nullptr;
+  read_length(rect.x, attributes, SvgAttributeName::X, "0");
+  read_length(rect.y, attributes, SvgAttributeName::Y, "0");
+  read_length(rect.width, attributes, SvgAttributeName::Width, "0");
+  read_length(rect.height, attributes, SvgAttributeName::Height, "0");
+  read_length(rect.rx, attributes, SvgAttributeName::Rx, "0");
+  read_length(rect.ry, attributes, SvgAttributeName::Ry, "0");
+  bool has_rx = attributes.get(SvgAttributeName::Rx) != nullptr;
+  bool has_ry = attributes.get(SvgAttributeName::Ry) != nullptr;
   if (has_rx && !has_ry) rect.ry = rect.rx;
   if (has_ry && !has_rx) rect.rx = rect.ry;
   return SvgStatus::Ok;
@@ -118,10 +119,10 @@ SvgStatus parse_circle(SvgParser& parser, SvgParseFrame& frame, const SvgAttribu
   SvgStatus status = build(parser, frame, SvgElementKind::Circle, false, built);
   if (status != SvgStatus::Ok) return status;
   SvgEllipseShape& circle = std::get<SvgEllipseShape>((*built)->data);
-  read_length(circle.cx, attributes, "cx", "0");
-  read_length(circle.cy, attributes, "cy", "0");
-  read_length(circle.rx, attributes, "r", "100%");
-  read_length(circle.ry, attributes, "r", "100%");
+  read_length(circle.cx, attributes, SvgAttributeName::Cx, "0");
+  read_length(circle.cy, attributes, SvgAttributeName::Cy, "0");
+  read_length(circle.rx, attributes, SvgAttributeName::R, "100%");
+  read_length(circle.ry, attributes, SvgAttributeName::R, "100%");
   if (circle.rx.value < 0) return SvgStatus::Malformed;
   return SvgStatus::Ok;
 }
@@ -131,10 +132,10 @@ SvgStatus parse_ellipse(SvgParser& parser, SvgParseFrame& frame, const SvgAttrib
   SvgStatus status = build(parser, frame, SvgElementKind::Ellipse, false, built);
   if (status != SvgStatus::Ok) return status;
   SvgEllipseShape& ellipse = std::get<SvgEllipseShape>((*built)->data);
-  read_length(ellipse.cx, attributes, "cx", "0");
-  read_length(ellipse.cy, attributes, "cy", "0");
-  read_length(ellipse.rx, attributes, "rx", "100%");
-  read_length(ellipse.ry, attributes, "ry", "100%");
+  read_length(ellipse.cx, attributes, SvgAttributeName::Cx, "0");
+  read_length(ellipse.cy, attributes, SvgAttributeName::Cy, "0");
+  read_length(ellipse.rx, attributes, SvgAttributeName::Rx, "100%");
+  read_length(ellipse.ry, attributes, SvgAttributeName::Ry, "100%");
   if (ellipse.rx.value < 0 || !(ellipse.ry.value >= 0)) return SvgStatus::Malformed;
   return SvgStatus::Ok;
 }
@@ -145,7 +146,7 @@ SvgStatus parse_points_element(SvgParser& parser, SvgParseFrame& frame,
     parser.skip_subtree = true;
     return SvgStatus::NothingBuilt;
   }
-  const char* points = attributes.find("points");
+  const char* points = attributes.get(SvgAttributeName::Points);
   if (points == nullptr) return SvgStatus::Malformed;
   SvgStatus status = build(parser, frame, SvgElementKind::Path, false, built);
   if (status != SvgStatus::Ok) return status;
@@ -163,7 +164,7 @@ SvgStatus parse_polyline(SvgParser& parser, SvgParseFrame& frame, const SvgAttri
 }
 
 SvgStatus read_path_data(SvgParser&, SvgElement& element, const SvgAttributes& attributes) {
-  const char* data = attributes.find("d");
+  const char* data = attributes.get(SvgAttributeName::D);
   if (data == nullptr) return SvgStatus::Malformed;
   SvgPath& path = std::get<SvgPath>(element.data);
   if (!path.empty()) return SvgStatus::Ok;
@@ -172,7 +173,7 @@ SvgStatus read_path_data(SvgParser&, SvgElement& element, const SvgAttributes& a
 
 // viewBox and preserveAspectRatio of "svg" and "symbol".
 void read_view_box(SvgViewBox& view_box, const SvgAttributes& attributes) {
-  const char* text = attributes.find("viewBox");
+  const char* text = attributes.get(SvgAttributeName::ViewBox);
   if (text == nullptr) return;
   std::string_view rest(text);
   double numbers[4] = {0.0, 0.0, 0.0, 0.0};
@@ -194,7 +195,7 @@ void read_view_box(SvgViewBox& view_box, const SvgAttributes& attributes) {
   view_box.height = numbers[3];
   view_box.set_align(SvgAlign::None);
 
-  const char* aspect = attributes.find("preserveAspectRatio");
+  const char* aspect = attributes.get(SvgAttributeName::PreserveAspectRatio);
   if (aspect == nullptr) return;
   std::string_view value(aspect);
   if (value.size() < 8) return;
@@ -211,10 +212,10 @@ void read_view_box(SvgViewBox& view_box, const SvgAttributes& attributes) {
 
 SvgStatus read_viewport(SvgParser&, SvgElement& element, const SvgAttributes& attributes) {
   SvgGroup& group = *element.group();
-  read_length(group.width, attributes, "width", "100%");
-  read_length(group.height, attributes, "height", "100%");
-  read_length(group.x, attributes, "x", "0");
-  read_length(group.y, attributes, "y", "0");
+  read_length(group.width, attributes, SvgAttributeName::Width, "100%");
+  read_length(group.height, attributes, SvgAttributeName::Height, "100%");
+  read_length(group.x, attributes, SvgAttributeName::X, "0");
+  read_length(group.y, attributes, SvgAttributeName::Y, "0");
   read_view_box(group.view_box, attributes);
   return SvgStatus::Ok;
 }
@@ -231,8 +232,8 @@ SvgStatus parse_text(SvgParser& parser, SvgParseFrame& frame, const SvgAttribute
 
 SvgStatus read_text_position(SvgParser&, SvgElement& element, const SvgAttributes& attributes) {
   SvgGroup& group = *element.group();
-  read_length(group.x, attributes, "x", "0");
-  read_length(group.y, attributes, "y", "0");
+  read_length(group.x, attributes, SvgAttributeName::X, "0");
+  read_length(group.y, attributes, SvgAttributeName::Y, "0");
   return SvgStatus::Ok;
 }
 
@@ -307,13 +308,13 @@ SvgStatus read_use(SvgParser& parser, SvgElement& use, const SvgAttributes& attr
   SvgDocument& document = *parser.document;
   SvgElement* target = SvgIdTable::find(document.ids, id);
   SvgGroup& group = *use.group();
-  read_length(group.width, attributes, "width", "100%");
-  read_length(group.height, attributes, "height", "100%");
+  read_length(group.width, attributes, SvgAttributeName::Width, "100%");
+  read_length(group.height, attributes, SvgAttributeName::Height, "100%");
   if (target == nullptr || target->pending_below > 0) {
     // Defined later, or itself waiting for something defined later: the copy
     // is made when the parse ends.
-    read_length(group.x, attributes, "x", "0");
-    read_length(group.y, attributes, "y", "0");
+    read_length(group.x, attributes, SvgAttributeName::X, "0");
+    read_length(group.y, attributes, SvgAttributeName::Y, "0");
     if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;
     try {
       document.pending_uses.push_back(SvgPendingUse{&use, std::string(id)});
@@ -326,8 +327,8 @@ SvgStatus read_use(SvgParser& parser, SvgElement& use, const SvgAttributes& attr
   }
   SvgStatus status = svg_use_attach_copy(use, *target);
   if (status != SvgStatus::Ok) return status;
-  read_length(group.x, attributes, "x", "0");
-  read_length(group.y, attributes, "y", "0");
+  read_length(group.x, attributes, SvgAttributeName::X, "0");
+  read_length(group.y, attributes, SvgAttributeName::Y, "0");
   return SvgStatus::Ok;
 }
 

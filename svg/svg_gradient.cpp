@@ -39,11 +39,12 @@ void SvgGradient::set_type_defaults(int32_t new_type) {
 
 namespace {
 
-// Default first, then the attribute text when present.
-void read_length(SvgLength& length, const SvgAttributes& attributes, std::string_view name,
+// The attribute text when it starts with a number, else the default text.
+void read_length(SvgLength& length, const SvgAttributes& attributes, SvgAttributeName name,
                  std::string_view default_text) {
+  const char* text = attributes.get(name);
+  if (text != nullptr && length.parse(text) == SvgStatus::Ok) return;
   length.parse(default_text);
-  if (const char* text = attributes.find(name)) length.parse(text);
 }
 
 // The leading number of a stop's offset or opacity; a "%" right after it
@@ -59,8 +60,8 @@ double read_fraction(const char* text) {
 
 // Reads a geometry length the gradient gives itself, noting it as given.
 void read_given(SvgLength& length, uint32_t* given, uint32_t bit, const SvgAttributes& attributes,
-                std::string_view name, std::string_view default_text) {
-  if (attributes.find(name) == nullptr) return;
+                SvgAttributeName name, std::string_view default_text) {
+  if (attributes.get(name) == nullptr) return;
   read_length(length, attributes, name, default_text);
   *given |= bit;
 }
@@ -68,16 +69,16 @@ void read_given(SvgLength& length, uint32_t* given, uint32_t bit, const SvgAttri
 // The attributes a gradient writes itself; BadValue stops the reading.
 SvgStatus read_own(SvgGradient& gradient, const SvgAttributes& attributes) {
   uint32_t& given = gradient.given;
-  if (const char* units = attributes.find("gradientUnits")) {
+  if (const char* units = attributes.get(SvgAttributeName::GradientUnits)) {
     SvgStatus read = svg_units_parse(units, &gradient.units);
     if (read != SvgStatus::Ok) return read;
     given |= kSvgGradientGivenUnits;
   }
-  if (const char* transform = attributes.find("gradientTransform")) {
+  if (const char* transform = attributes.get(SvgAttributeName::GradientTransform)) {
     gradient.transform.parse(transform);
     given |= kSvgGradientGivenTransform;
   }
-  if (const char* spread = attributes.find("spreadMethod")) {
+  if (const char* spread = attributes.get(SvgAttributeName::SpreadMethod)) {
     std::string_view value(spread);
     if (value == "pad") {
       gradient.spread = kSvgSpreadPad;
@@ -91,15 +92,16 @@ SvgStatus read_own(SvgGradient& gradient, const SvgAttributes& attributes) {
     given |= kSvgGradientGivenSpread;
   }
   bool radial = gradient.type == kSvgGradientRadial;
-  read_given(gradient.x1_cx, &given, kSvgGradientGivenX1Cx, attributes, radial ? "cx" : "x1",
-             radial ? "50%" : "0%");
-  read_given(gradient.y1_cy, &given, kSvgGradientGivenY1Cy, attributes, radial ? "cy" : "y1",
-             radial ? "50%" : "0%");
-  read_given(gradient.x2_r, &given, kSvgGradientGivenX2R, attributes, radial ? "r" : "x2",
-             radial ? "50%" : "100%");
-  read_given(gradient.y2_fx, &given, kSvgGradientGivenY2Fx, attributes, radial ? "fx" : "y2",
-             radial ? "50%" : "0%");
-  if (radial) read_given(gradient.fy, &given, kSvgGradientGivenFy, attributes, "fy", "50%");
+  read_given(gradient.x1_cx, &given, kSvgGradientGivenX1Cx, attributes,
+             radial ? SvgAttributeName::Cx : SvgAttributeName::X1, radial ? "50%" : "0%");
+  read_given(gradient.y1_cy, &given, kSvgGradientGivenY1Cy, attributes,
+             radial ? SvgAttributeName::Cy : SvgAttributeName::Y1, radial ? "50%" : "0%");
+  read_given(gradient.x2_r, &given, kSvgGradientGivenX2R, attributes,
+             radial ? SvgAttributeName::R : SvgAttributeName::X2, radial ? "50%" : "100%");
+  read_given(gradient.y2_fx, &given, kSvgGradientGivenY2Fx, attributes,
+             radial ? SvgAttributeName::Fx : SvgAttributeName::Y2, radial ? "50%" : "0%");
+  if (radial)
+    read_given(gradient.fy, &given, kSvgGradientGivenFy, attributes, SvgAttributeName::Fy, "50%");
   return SvgStatus::Ok;
 }
 
@@ -196,9 +198,11 @@ SvgStatus SvgGradient::add_stop(SvgParser& parser, SvgParseFrame& frame,
   if (style.has(kSvgStyleColor)) stop.color = style.color;
   stop.opacity = style.has(kSvgStyleOpacity) ? style.opacity : 1.0;
   SvgStyle::release(style);
-  if (const char* offset = attributes.find("offset")) stop.offset = read_fraction(offset);
-  if (const char* opacity = attributes.find("stop-opacity")) stop.opacity = read_fraction(opacity);
-  if (const char* color = attributes.find("stop-color")) stop.color.parse(color);
+  if (const char* offset = attributes.get(SvgAttributeName::Offset))
+    stop.offset = read_fraction(offset);
+  if (const char* opacity = attributes.get(SvgAttributeName::StopOpacity))
+    stop.opacity = read_fraction(opacity);
+  if (const char* color = attributes.get(SvgAttributeName::StopColor)) stop.color.parse(color);
   if (stop.color.is_current_color != 0) {
     // The gradient's own colour; black when it sets none.
     stop.color = container->style.has(kSvgStyleColor) ? container->style.color : SvgColor{};

@@ -41,13 +41,13 @@ SvgStatus settle(SvgParser& parser, SvgStatus status) {
 // The common attributes: transform, style, id, then what the kind reads after them.
 SvgStatus read_common_attributes(SvgParser& parser, const SvgElementEntry& entry,
                                  SvgElement& element, const SvgAttributes& attributes) {
-  if (const char* transform = attributes.find("transform")) {
+  if (const char* transform = attributes.get(SvgAttributeName::Transform)) {
     SvgStatus status = element.transform.parse(transform);
     if (status != SvgStatus::Ok) return status;
   }
   SvgStatus status = SvgStyle::read_attributes(element.style, attributes);
   if (status != SvgStatus::Ok) return status;
-  if (const char* id = attributes.find("id")) {
+  if (const char* id = attributes.get(SvgAttributeName::Id)) {
     if (!svg_document_may_allocate(*parser.document)) return SvgStatus::OutOfMemory;
     element.id.emplace(id);
   }
@@ -82,7 +82,7 @@ void start_element(SvgParser& parser, const char* name, const char** pairs) {
     return;
   }
 
-  SvgAttributes attributes{pairs};
+  SvgAttributes attributes = parser.attribute_index.index(pairs);
   SvgElement* built = nullptr;
   parser.skip_subtree = false;
   SvgStatus status = entry->parse(parser, parser.frames.back(), attributes, &built);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svg/svg_attributes.h"
 #include "svg/svg_status.h"
 
 struct SvgDocument;
@@ -47,6 +48,7 @@ struct SvgParser {
   // spaces, tabs and line feeds; expat splits runs at line feeds and at
   // buffer boundaries.
   bool character_in_run = false;
+  SvgAttributeIndex attribute_index;  // of the start tag being read
 };
 
 // Character data as text elements receive it: line feeds dropped, every run

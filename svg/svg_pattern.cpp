@@ -4,29 +4,30 @@
 
 namespace {
 
-SvgStatus read_units(const SvgAttributes& attributes, std::string_view name, int32_t* units) {
-  const char* text = attributes.find(name);
+SvgStatus read_units(const SvgAttributes& attributes, SvgAttributeName name, int32_t* units) {
+  const char* text = attributes.get(name);
   return text == nullptr ? SvgStatus::Ok : svg_units_parse(text, units);
 }
 
-void read_length(SvgLength& length, const SvgAttributes& attributes, std::string_view name) {
+void read_length(SvgLength& length, const SvgAttributes& attributes, SvgAttributeName name) {
+  const char* text = attributes.get(name);
+  if (text != nullptr && length.parse(text) == SvgStatus::Ok) return;
   length.parse("0");
-  if (const char* text = attributes.find(name)) length.parse(text);
 }
 
 }  // namespace
 
 SvgStatus SvgPattern::read_attributes(SvgPattern& pattern, const SvgAttributes& attributes) {
-  SvgStatus status = read_units(attributes, "patternUnits", &pattern.units);
+  SvgStatus status = read_units(attributes, SvgAttributeName::PatternUnits, &pattern.units);
   if (status != SvgStatus::Ok) return status;
-  status = read_units(attributes, "patternContentUnits", &pattern.content_units);
+  status = read_units(attributes, SvgAttributeName::PatternContentUnits, &pattern.content_units);
   if (status != SvgStatus::Ok) return status;
-  read_length(pattern.x, attributes, "x");
-  read_length(pattern.y, attributes, "y");
-  read_length(pattern.width, attributes, "width");
-  read_length(pattern.height, attributes, "height");
+  read_length(pattern.x, attributes, SvgAttributeName::X);
+  read_length(pattern.y, attributes, SvgAttributeName::Y);
+  read_length(pattern.width, attributes, SvgAttributeName::Width);
+  read_length(pattern.height, attributes, SvgAttributeName::Height);
   pattern.transform.identity();
-  if (const char* transform = attributes.find("patternTransform")) {
+  if (const char* transform = attributes.get(SvgAttributeName::PatternTransform)) {
     pattern.transform.parse(transform);
   }
   return SvgStatus::Ok;

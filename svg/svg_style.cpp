@@ -320,10 +320,11 @@ SvgStatus SvgStyle::apply_root_defaults(SvgStyle& style) {
 }
 
 SvgStatus SvgStyle::set_property(SvgStyle& style, std::string_view name, std::string_view value) {
-  for (const SvgStyleProperty& property : kSvgStyleProperties) {
-    if (property.name == name) return property.parse(style, value);
+  SvgAttributeName code;
+  if (!svg_attribute_name(name, &code) || static_cast<int>(code) >= kSvgStylePropertyCount) {
+    return SvgStatus::Malformed;
   }
-  return SvgStatus::Malformed;
+  return kSvgStyleProperties[static_cast<int>(code)].parse(style, value);
 }
 
 SvgStatus SvgStyle::parse_style_attribute(SvgStyle& style, std::string_view text) {
@@ -345,14 +346,15 @@ SvgStatus SvgStyle::parse_style_attribute(SvgStyle& style, std::string_view text
 }
 
 SvgStatus SvgStyle::read_attributes(SvgStyle& style, const SvgAttributes& attributes) {
-  if (const char* text = attributes.find("style"); text != nullptr) {
+  if (const char* text = attributes.get(SvgAttributeName::Style); text != nullptr) {
     SvgStatus status = parse_style_attribute(style, text);
     if (status != SvgStatus::Ok) return status;
   }
-  for (const SvgStyleProperty& property : kSvgStyleProperties) {
-    const char* value = attributes.find(property.name);
+  // The codes of the style properties are their places in the table.
+  for (int i = 0; i < kSvgStylePropertyCount; ++i) {
+    const char* value = attributes.get(static_cast<SvgAttributeName>(i));
     if (value == nullptr) continue;
-    SvgStatus status = property.parse(style, trim(value));
+    SvgStatus status = kSvgStyleProperties[i].parse(style, trim(value));
     if (status != SvgStatus::Ok) return status;
   }
   return SvgStatus::Ok;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,58 @@ TEST(SvgReadNumber, StopsAtTheEndOfTheViewNotAtATerminator) {
   ASSERT_TRUE(svg_read_number(std::string_view(text).substr(0, 3), &value, &consumed));
   EXPECT_EQ(value, 123);
   EXPECT_EQ(consumed, 3u);
+}
+
+// Every number comes out as the correctly rounded double that from_chars
+// reads from the same digits, whichever way it is computed: integers near
+// 2^53, powers of ten beyond 10^22, long mantissas, leading and trailing
+// zeros, and a spread of generated forms.
+TEST(SvgReadNumber, RoundsLikeFromChars) {
+  std::vector<std::string> texts = {"9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740993.0",
+                                    "1e22",
+                                    "1e23",
+                                    "0.1",
+                                    "0.3",
+                                    "123456789012345678",
+                                    "1234567890123456789012",
+                                    "1.7976931348623157e308",
+                                    "4.9e-324",
+                                    "2.2250738585072014e-308",
+                                    "0.000000000000000000001",
+                                    "100000000000000000000000",
+                                    "3.14159265358979323846",
+                                    "000000000000000000000000001.5",
+                                    "1.50000000000000000000000000",
+                                    "-0",
+                                    "-0.0e5",
+                                    "5e-22",
+                                    "5e-23",
+                                    "12345678901234567e-5"};
+  std::mt19937_64 random(14);
+  for (int n = 0; n < 20000; ++n) {
+    std::string text;
+    int digits = 1 + static_cast<int>(random() % 22);
+    int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    double expected = 0.0;
+    const bool negative = text[0] == '-';
+    std::from_chars(text.data() + (negative ? 1 : 0), text.data() + text.size(), expected);
+    if (negative) expected = -expected;
+    double value = 0.0;
+    size_t consumed = 0;
+    ASSERT_TRUE(svg_read_number(text, &value, &consumed)) << text;
+    EXPECT_EQ(consumed, text.size()) << text;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << " " << value;
+  }
 }
 
 // Makes a locale with a decimal comma current for LC_NUMERIC: an installed

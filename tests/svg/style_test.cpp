@@ -35,6 +35,10 @@ TEST(StyleTable, NamesAndRootDefaultsInOrder) {
       "stop-opacity",   "stop-color"};
   for (int i = 0; i < kSvgStylePropertyCount; ++i) {
     EXPECT_EQ(kSvgStyleProperties[i].name, names[i]);
+    // A property's attribute code is its place in the table.
+    SvgAttributeName code;
+    ASSERT_TRUE(svg_attribute_name(names[i], &code)) << names[i];
+    EXPECT_EQ(static_cast<int>(code), i) << names[i];
   }
   SvgStyle root = fresh_style();
   ASSERT_EQ(SvgStyle::apply_root_defaults(root), SvgStatus::Ok);

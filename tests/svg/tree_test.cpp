@@ -27,6 +27,32 @@ TEST(ElementTable, HasTwentyEntriesInOrder) {
   EXPECT_EQ(svg_element_entry_find("svg:rect"), nullptr);
 }
 
+// The names a start tag's value table knows, found exactly and only so; the
+// table hands out the first of two equal names, as find() does.
+TEST(AttributeNames, EveryNameMapsToItsOwnCode) {
+  for (int i = 0; i < kSvgAttributeNameCount; ++i) {
+    const auto code = static_cast<SvgAttributeName>(i);
+    SvgAttributeName found;
+    ASSERT_TRUE(svg_attribute_name(svg_attribute_name_text(code), &found)) << i;
+    EXPECT_EQ(found, code) << svg_attribute_name_text(code);
+  }
+  for (const char* unknown : {"", "X", "fill ", "xlink:hre", "hrefs", "strokewidth", "svg:x"}) {
+    SvgAttributeName found;
+    EXPECT_FALSE(svg_attribute_name(unknown, &found)) << unknown;
+  }
+  const char* pairs[] = {"id", "first", "unknown", "u", "id", "second", "d", "M0 0", nullptr};
+  SvgAttributeIndex index;
+  SvgAttributes attributes = index.index(pairs);
+  EXPECT_STREQ(attributes.get(SvgAttributeName::Id), "first");
+  EXPECT_STREQ(attributes.get(SvgAttributeName::D), "M0 0");
+  EXPECT_EQ(attributes.get(SvgAttributeName::X), nullptr);
+  const char* next[] = {"x", "1", nullptr};
+  attributes = index.index(next);  // the previous list's values are gone
+  EXPECT_EQ(attributes.get(SvgAttributeName::Id), nullptr);
+  EXPECT_EQ(attributes.get(SvgAttributeName::D), nullptr);
+  EXPECT_STREQ(attributes.get(SvgAttributeName::X), "1");
+}
+
 TEST(CharacterData, LineFeedsDropAndBlankRunsCollapse) {
   struct Case {
     const char* in;
