@@ -4,8 +4,10 @@
 # return code 0, and so must SIGTERM. The bundled WMF and DR2D samples, where
 # present, must fill the view. The drawing re-fits when the window is
 # resized and keeps its proportions; at 400 % its edges are sharp; Page Down
-# goes to the next file; a file that changes on disk is reloaded; quitting
-# during a long render, or while a FIFO is being opened, takes under a second.
+# goes to the next file; a file that changes on disk is reloaded; saving
+# never replaces a file on two presses of Return; the open dialog remembers
+# the last folder and file without an error; quitting during a long render,
+# or while a FIFO is being opened, takes under a second.
 # Exit 77 means skipped.
 # Usage: e2e_viewer.sh PLOTMIRA SOURCE_DIR WORK_DIR
 set -uo pipefail
@@ -277,8 +279,7 @@ quit_within_a_second "reloaded"
 
 # 11. Saving never loses the drawing: "Save as PNG..." proposes van.png, and
 # two presses of Return over an existing van.png leave it as it was (the
-# replace question defaults to Cancel). Opening again afterwards shows the
-# folder of the last file without an error, the file selected.
+# replace question defaults to Cancel).
 mkdir -p "$work/save"
 cp "$fixture" "$work/save/van.wmf"
 cp "$circle" "$work/save/van.png"
@@ -298,6 +299,46 @@ cmp -s "$fixture" "$work/save/van.wmf" || fail "the drawing itself was changed"
 xdotool key Escape
 echo "two presses of Return replace nothing"
 quit_within_a_second "saving"
+
+# 12. The open dialog remembers the last folder and file: after b.wmf was
+# opened with it (and Page Up has shown a.wmf), it opens again on b.wmf's
+# folder with b.wmf selected, so Return opens b.wmf, and it shows no error
+# beside it (no other window of the viewer).
+mkdir -p "$work/open"
+cp "$fixture" "$work/open/a.wmf"
+cp "$circle" "$work/open/b.wmf"
+cp "$fixture" "$work/open/c.wmf"
+viewer_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+open_dialog() {
+  key ctrl+o
+  timeout 15 xdotool search --sync --onlyvisible --name '^Open vectorgraphic' >/dev/null ||
+    fail "$1: no open dialog"
+  sleep 1.5  # an error about the folder would be up by now
+  (($(viewer_windows) == 2)) || fail "$1: $(viewer_windows) windows of the viewer, not 2"
+}
+title_is() { [[ "$(xdotool getwindowname "$window")" == "$1 – Plotmira" ]]; }
+wait_title() {
+  for _ in $(seq 75); do
+    title_is "$1" && return 0
+    sleep 0.2
+  done
+  fail "$2: the title is \"$(xdotool getwindowname "$window")\", not $1"
+}
+start_viewer "$work/open/a.wmf"
+wait_title a.wmf "started"
+open_dialog "first open"
+xdotool key ctrl+l
+sleep 0.5
+xdotool type "$work/open/b.wmf"
+xdotool key Return
+wait_title b.wmf "opened in the dialog"
+key Prior
+wait_title a.wmf "Page Up"
+open_dialog "second open"
+xdotool key Return
+wait_title b.wmf "the second open dialog"
+echo "the open dialog remembers b.wmf, without an error"
+quit_within_a_second "opening again"
 
 # 10. Quitting during a long render, and while a FIFO is being opened.
 start_viewer "$big"
