@@ -144,6 +144,9 @@ key() {
   xdotool key --clearmodifiers "$@"
 }
 
+# Windows the viewer has on the screen (its main window, dialogs).
+viewer_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+
 # Ends the viewer with Ctrl+Q and checks it ends with return code 0 within a
 # second; $1 says when.
 quit_within_a_second() {
@@ -160,11 +163,17 @@ quit_within_a_second() {
 
 "$plotmira" --version | grep -q '^Plotmira 1\.35' || fail "--version does not name 1.35"
 
-# 1. An empty view (no argument); it ends cleanly on SIGTERM.
+# 1. An empty view (no argument): nothing to save or print, so "Save as
+# PNG..." and Ctrl+P open no dialog; it ends cleanly on SIGTERM.
 start_viewer
 sleep 1
 empty=$work/empty.png
 import -window "$window" "$empty" || fail "no screenshot of the empty view"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 80)) $((Y + HEIGHT - 39)) click 1
+key ctrl+p
+sleep 1.5
+(($(viewer_windows) == 1)) || fail "with nothing shown, saving or printing opened a dialog"
 kill -TERM "$pid"
 wait_exit
 [[ "$rc" == 0 ]] || fail "SIGTERM: return code $rc"
@@ -298,6 +307,17 @@ cmp -s "$circle" "$work/save/van.png" || fail "two presses of Return replaced va
 cmp -s "$fixture" "$work/save/van.wmf" || fail "the drawing itself was changed"
 xdotool key Escape
 echo "two presses of Return replace nothing"
+# "Save as PDF..." proposes van.pdf, which is new: Return writes it.
+xdotool mousemove $((X + 80)) $((Y + HEIGHT - 39)) click 1
+sleep 1.5
+xdotool key Return
+for _ in $(seq 50); do
+  [[ "$(head -c 5 "$work/save/van.pdf" 2>/dev/null)" == %PDF- ]] && break
+  sleep 0.2
+done
+[[ "$(head -c 5 "$work/save/van.pdf" 2>/dev/null)" == %PDF- ]] || fail "Save as PDF wrote no van.pdf"
+cmp -s "$fixture" "$work/save/van.wmf" || fail "saving as PDF changed the drawing"
+echo "Save as PDF wrote van.pdf"
 quit_within_a_second "saving"
 
 # 12. The open dialog remembers the last folder and file: after b.wmf was
@@ -308,7 +328,6 @@ mkdir -p "$work/open"
 cp "$fixture" "$work/open/a.wmf"
 cp "$circle" "$work/open/b.wmf"
 cp "$fixture" "$work/open/c.wmf"
-viewer_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 open_dialog() {
   key ctrl+o
   timeout 15 xdotool search --sync --onlyvisible --name '^Open vectorgraphic' >/dev/null ||
