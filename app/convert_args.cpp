@@ -40,7 +40,8 @@ constexpr std::string_view kUsage =
     "  -b, --background COLOR paint COLOR first: an SVG colour keyword or\n"
     "                         #rrggbb (default: transparent)\n"
     "  -o DIR                 batch mode: write DIR/<input base name>.<format>\n"
-    "  -j N                   batch mode: N conversions at once (default: one per core)\n"
+    "  -j N                   at most N threads (default: one per core): a PNG is\n"
+    "                         drawn in bands on them; batch mode converts N at once\n"
     "  -q                     no progress line in batch mode\n"
     "      --pages OUT.pdf    one PDF with a page per INPUT, each of its own size\n"
     "      --kind             print each input's detected kind: value, name, path\n"
@@ -118,7 +119,6 @@ std::string max_side_text() { return std::to_string(kExportMaxSide); }
 struct ParseState {
   ConvertOptions options;
   bool kind = false;
-  bool jobs_given = false;
   std::string pages_output;
   std::vector<std::string> operands;
   std::vector<std::string> seen;  // every option given, for the conflict checks
@@ -173,7 +173,6 @@ std::string apply_value(ParseState& state, std::string_view name, const std::str
       return "bad job count '" + value + "' for -j (1 to " + std::to_string(kMaxJobs) + ")";
     }
     o.jobs = static_cast<unsigned>(number);
-    state.jobs_given = true;
   } else if (name == "--pages") {
     if (value.empty()) return "option --pages needs an output file";
     state.pages_output = value;
@@ -278,7 +277,6 @@ std::string choose_mode(ParseState& state) {
     return "";
   }
   if (pages && batch) return "--pages writes one file: it cannot be combined with -o";
-  if (state.jobs_given && !batch) return "-j is for batch mode (-o DIR)";
   if (pages) {
     if (o.format && *o.format != ExportFormat::Pdf) return "--pages writes PDF only";
     if (state.operands.empty()) return "--pages needs at least one INPUT";

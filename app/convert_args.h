@@ -9,6 +9,7 @@
 
 #include "app/document_load.h"
 #include "app/export.h"
+#include "app/thread_budget.h"
 
 enum class ConvertMode { Single, Batch, Pages, Kind, Help, Version };
 
@@ -32,11 +33,14 @@ struct ConvertOptions {
   ConvertSizeOptions size;
   std::optional<ExportColor> background;
   bool quiet = false;
-  unsigned jobs = 0;  // batch workers; 0 for one per core
+  unsigned jobs = 0;  // -j: threads at most (batch workers and PNG bands); 0 for one per core
   std::string output_dir;
   std::vector<std::string> inputs;  // "-" is standard input
   std::string output;               // single and pages mode; "-" for standard output
   LoadLimits load_limits;           // how long a FIFO may keep us waiting
+  // The threads of this run (jobs of them), set by convert_run and shared
+  // by batch workers and the bands of PNG pictures; one thread when null.
+  ThreadBudget* threads = nullptr;
 };
 
 struct ConvertArgs {

@@ -233,6 +233,8 @@ ConversionReport convert_prepare(const ConvertOptions& options, ExportFormat for
   }
   RendererData& data = prepared.data;
   renderer_data_set_document(data, input, document);
+  // Parsed once here for the size, the trim and every band of the picture.
+  document_prepare(data);
 
   const PageSize page = convert_page_size(options.size, format, document_natural_size(data));
   if (!page.ok()) {
@@ -251,13 +253,13 @@ ConversionReport convert_prepare(const ConvertOptions& options, ExportFormat for
   return report;
 }
 
-RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data) {
-  if (!prepared.recording) {
-    prepared.data.target = data.target;
-    const RenderStatus status = render_document(prepared.data);
-    prepared.data.target = nullptr;
-    return status;
-  }
+RenderStatus convert_draw(const PreparedDrawing& prepared, const RendererData& data) {
+  // Each call draws with a record of its own (a WMF playback keeps its state
+  // there), over the one document prepared for all of them.
+  RendererData drawing = prepared.data;
+  drawing.target = data.target;
+  drawing.cancel = data.cancel;
+  if (!prepared.recording) return render_document(drawing);
   if (render_status_is_failure(prepared.recorded)) return prepared.recorded;
   // The drawing is drawn again, moved onto the trimmed page, rather than the
   // recording painted: a vector output then holds the drawing itself, and
@@ -265,10 +267,7 @@ RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data) {
   // those).
   CairoSaveGuard guard(data.target);
   cairo_translate(data.target, prepared.offset_x, prepared.offset_y);
-  prepared.data.target = data.target;
-  const RenderStatus status = render_document(prepared.data);
-  prepared.data.target = nullptr;
-  return status;
+  return render_document(drawing);
 }
 
 ConversionReport convert_export_report(const PreparedDrawing& prepared, const ExportResult& result,
@@ -346,6 +345,7 @@ ConversionReport convert_one(const ConvertOptions& options, ExportFormat format,
   ExportOptions export_options;
   export_options.background = options.background;
   export_options.require_drawing = true;
+  export_options.band_threads = options.threads;
   export_options.render = [&prepared](RendererData& target) {
     return convert_draw(prepared, target);
   };

@@ -66,8 +66,9 @@ struct PreparedDrawing {
 ConversionReport convert_prepare(const ConvertOptions& options, ExportFormat format,
                                  const std::string& input, PreparedDrawing& prepared);
 
-// Draws a prepared input into data.target (the record's own target).
-RenderStatus convert_draw(PreparedDrawing& prepared, RendererData& data);
+// Draws a prepared input into data.target (the record's own target). Safe
+// to call from several threads at once: the bands of one picture do.
+RenderStatus convert_draw(const PreparedDrawing& prepared, const RendererData& data);
 
 // The report for an export that ran: failed, incomplete or written.
 ConversionReport convert_export_report(const PreparedDrawing& prepared, const ExportResult& result,

@@ -54,7 +54,10 @@ int text_written(ConvertIo& io) {
 
 }  // namespace
 
-int convert_run(const ConvertOptions& options, ConvertIo& io) {
+int convert_run(const ConvertOptions& given, ConvertIo& io) {
+  ConvertOptions options = given;
+  ThreadBudget threads(given.jobs != 0 ? given.jobs : thread_budget_cores());
+  if (options.threads == nullptr) options.threads = &threads;
   switch (options.mode) {
     case ConvertMode::Help: io.out << convert_usage(); return text_written(io);
     case ConvertMode::Version:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/band_render.h"
 #include "app/cairo_handles.h"
 #include "app/eps_page_box.h"
 #include "app/output_file.h"
@@ -113,13 +114,24 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
     result.message = cairo_message(result.cairo);
     return result;
   }
+  const auto draw_page = [&options](RendererData& page) {
+    if (options.background) paint_background(page.target, *options.background);
+    return options.render ? options.render(page) : render_document(page);
+  };
+  const bool banded = format == ExportFormat::Png && options.band_threads != nullptr &&
+                      band_count(data.width, data.height, options.band_threads->total()) > 1;
   CairoContextPtr cr(cairo_create(surface.get()));
-  data.export_target = cr.get();
-  if (options.background) paint_background(cr.get(), *options.background);
-
   cairo_t* const previous_target = data.target;
-  data.target = cr.get();
-  result.render = options.render ? options.render(data) : render_document(data);
+  data.export_target = cr.get();
+  if (banded) {
+    const BandResult bands = render_bands(surface.get(), data, draw_page, options.band_threads);
+    result.render = bands.render;
+    result.cairo = bands.cairo;
+  } else {
+    data.target = cr.get();
+    result.render = draw_page(data);
+    result.cairo = cairo_status(cr.get());
+  }
   data.target = previous_target;
   data.export_target = nullptr;
 
@@ -130,7 +142,6 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
   }
   // A context in an error state has stopped drawing: the page would be
   // missing whatever came after the fault.
-  result.cairo = cairo_status(cr.get());
   if (result.cairo != CAIRO_STATUS_SUCCESS) {
     sink.closed = true;
     result.message = cairo_message(result.cairo);

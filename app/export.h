@@ -12,6 +12,7 @@
 
 #include "app/render_status.h"
 #include "app/renderer_data.h"
+#include "app/thread_budget.h"
 
 enum class ExportFormat { Pdf, Svg, Eps, Png };
 
@@ -35,7 +36,11 @@ struct ExportOptions {
   bool require_drawing = false;
   // Draws the page instead of render_document, with data.target set: a
   // recorded drawing, or several pages (it shows every page but the last).
+  // Called from several threads at once when the picture is drawn in bands.
   std::function<RenderStatus(RendererData& data)> render;
+  // Threads a PNG may borrow to draw its bands in parallel (app/band_render.h);
+  // none when null. The picture is the same either way.
+  ThreadBudget* band_threads = nullptr;
 };
 
 struct ExportResult {

@@ -50,6 +50,12 @@ ReadArgsStatus read_value(std::string_view word, std::string& out) {
   return ReadArgsStatus::Ok;
 }
 
+// "VectorFile", or "VectorFile=..." (any case), outside quotes.
+bool is_keyword(std::string_view word) {
+  if (!word.empty() && word.front() == '"') return false;
+  return equals_ignoring_case(word.substr(0, word.find('=')), kKeyword);
+}
+
 }  // namespace
 
 VectorFileArgs readargs_vector_file(const std::vector<std::string>& words) {
@@ -67,10 +73,8 @@ VectorFileArgs readargs_vector_file(const std::vector<std::string>& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     std::string_view word = words[i];
     ReadArgsStatus status = ReadArgsStatus::Ok;
-    bool quoted = !word.empty() && word.front() == '"';
-    std::size_t equals = quoted ? std::string_view::npos : word.find('=');
-    std::string_view name = word.substr(0, equals);
-    if (!quoted && equals_ignoring_case(name, kKeyword)) {
+    std::size_t equals = word.find('=');
+    if (is_keyword(word)) {
       if (equals != std::string_view::npos && equals + 1 < word.size()) {
         status = take(word.substr(equals + 1));
       } else if (i + 1 < words.size()) {
@@ -92,5 +96,34 @@ VectorFileArgs readargs_vector_file(const std::vector<std::string>& words) {
   }
   result.status = ReadArgsStatus::Ok;
   result.vector_file = std::move(*value);
+  return result;
+}
+
+ViewerFilesArgs readargs_viewer_files(const std::vector<std::string>& words) {
+  ViewerFilesArgs result;
+  VectorFileArgs one = readargs_vector_file(words);
+  result.status = one.status;
+  if (one.status == ReadArgsStatus::Ok) {
+    result.files.push_back(std::move(one.vector_file));
+    return result;
+  }
+  if (one.status != ReadArgsStatus::TooManyArguments) return result;
+  // More than the template's one path: a list, unless a word is the
+  // keyword or an option, which a list of files cannot hold.
+  std::vector<std::string> files;
+  for (const std::string& word : words) {
+    bool quoted = !word.empty() && word.front() == '"';
+    if (!quoted && (word.empty() || word.front() == '-' || is_keyword(word))) return result;
+    std::string value;
+    ReadArgsStatus status = read_value(word, value);
+    if (status != ReadArgsStatus::Ok) {
+      result.status = status;
+      return result;
+    }
+    if (value.empty()) return result;
+    files.push_back(std::move(value));
+  }
+  result.status = ReadArgsStatus::Ok;
+  result.files = std::move(files);
   return result;
 }

@@ -38,3 +38,14 @@ struct VectorFileArgs {
 
 // The words after the program name, as the shell split them.
 VectorFileArgs readargs_vector_file(const std::vector<std::string>& words);
+
+// The viewer's whole line: the template's one file, or, when the line holds
+// several file names and neither the keyword nor an option, every one of
+// them in order (a list to step through), each read as a value of the
+// template (a quoted word is unquoted).
+struct ViewerFilesArgs {
+  ReadArgsStatus status = ReadArgsStatus::RequiredArgumentMissing;
+  std::vector<std::string> files;  // set only when status is Ok
+};
+
+ViewerFilesArgs readargs_viewer_files(const std::vector<std::string>& words);

@@ -1,5 +1,8 @@
 #include "app/render_document.h"
 
+#include <cmath>
+
+#include "dr2d/dr2d_model.h"
 #include "dr2d/dr2d_render.h"
 #include "svgcairo/svg_render.h"
 #include "wmf/wmf_render.h"
@@ -28,6 +31,14 @@ RenderStatus render_document(RendererData& data) {
   return status;
 }
 
+RenderStatus document_prepare(RendererData& data) {
+  switch (data.kind) {
+    case DocumentKind::Dr2d: return dr2d_prepare(data);
+    case DocumentKind::Svg: return svg_prepare(data);
+    default: return RenderStatus::Ok;
+  }
+}
+
 RenderStatus document_size(const std::string& path, DocumentKind kind, double& width,
                            double& height) {
   width = height = 0;
@@ -44,7 +55,13 @@ RenderStatus document_size(const RendererData& data, double& width, double& heig
   width = height = 0;
   switch (data.kind) {
     case DocumentKind::Wmf: return wmf_document_size(WmfBytes(*data.bytes), width, height);
-    case DocumentKind::Dr2d: return dr2d_document_size(data.path, data.bytes, width, height);
+    case DocumentKind::Dr2d:
+      if (data.dr2d_drawing) {
+        width = std::fabs(double(data.dr2d_drawing->right) - double(data.dr2d_drawing->left));
+        height = std::fabs(double(data.dr2d_drawing->bottom) - double(data.dr2d_drawing->top));
+        return RenderStatus::Ok;
+      }
+      return dr2d_document_size(data.path, data.bytes, width, height);
     case DocumentKind::Svg: return svg_document_size(data, width, height);
     default: return RenderStatus::NotDrawable;
   }

@@ -14,6 +14,12 @@
 // target untouched and give NotDrawable.
 RenderStatus render_document(RendererData& data);
 
+// Parses the record's loaded document once, for every later render of it
+// (DR2D: the drawing model; SVG: the element tree; WMF is played from its
+// bytes and needs nothing). Gives what parsing reported; a failure leaves
+// nothing prepared and the renders report it again.
+RenderStatus document_prepare(RendererData& data);
+
 // The document's own extent in its renderer's units (WMF placeable box, DR2D
 // header box, SVG document size), for fitting with the aspect kept.
 RenderStatus document_size(const std::string& path, DocumentKind kind, double& width,

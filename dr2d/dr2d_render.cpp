@@ -39,6 +39,10 @@ RenderStatus render_status_for(IffStatus status, bool opened) {
 
 RenderStatus render_dr2d_file_with_status(const std::string& path, RendererData& data,
                                           int& read_status) {
+  if (data.dr2d_drawing && path == data.path) {
+    read_status = 0;
+    return render_dr2d_drawing(*data.dr2d_drawing, data);
+  }
   std::unique_ptr<Dr2dDrawing> drawing;
   bool opened = false;
   IffStatus status = read_document(path, data.bytes, drawing, opened);
@@ -52,6 +56,16 @@ RenderStatus render_dr2d_file_with_status(const std::string& path, RendererData&
 RenderStatus render_dr2d_file(const std::string& path, RendererData& data) {
   int read_status = 0;
   return render_dr2d_file_with_status(path, data, read_status);
+}
+
+RenderStatus dr2d_prepare(RendererData& data) {
+  data.dr2d_drawing.reset();
+  std::unique_ptr<Dr2dDrawing> drawing;
+  bool opened = false;
+  const IffStatus status = read_document(data.path, data.bytes, drawing, opened);
+  data.parsed_status = render_status_for(status, opened);
+  if (status == IffStatus::Ok) data.dr2d_drawing = std::move(drawing);
+  return data.parsed_status;
 }
 
 RenderStatus dr2d_document_size(const std::string& path, double& width, double& height) {

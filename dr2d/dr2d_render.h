@@ -16,6 +16,11 @@ RenderStatus render_dr2d_file(const std::string& path, RendererData& data);
 RenderStatus render_dr2d_file_with_status(const std::string& path, RendererData& data,
                                           int& read_status);
 
+// Reads data.bytes into a drawing model kept in data.dr2d_drawing, so that
+// later renders of the record (bands drawn in parallel among them) draw it
+// without reading again. The read's status, as render_dr2d_file gives it.
+RenderStatus dr2d_prepare(RendererData& data);
+
 // The width and height of the drawing header's bounding box, in the
 // drawing's fixed-point units (1/1024 of a drawing unit).
 RenderStatus dr2d_document_size(const std::string& path, double& width, double& height);

@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include "app/band_render.h"
 #include "app/render_document.h"
 
-RenderLoop::RenderLoop(NotifyFunction notify, RenderFunction render)
+RenderLoop::RenderLoop(NotifyFunction notify, RenderFunction render, unsigned threads)
     : notify_(std::move(notify)),
-      render_(render ? std::move(render) : RenderFunction(render_document)) {
+      render_(render ? std::move(render) : RenderFunction(render_document)),
+      band_threads_(threads != 0 ? threads : thread_budget_cores()) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -51,17 +53,28 @@ RenderedPicture RenderLoop::render(const RenderJob& job) {
     return picture;
   }
   std::lock_guard<std::mutex> drawing(draw_mutex_);
-  CairoContextPtr cr(cairo_create(picture.surface.get()));
-  cairo_translate(cr.get(), -r.offset_x, -r.offset_y);
-  RendererData data;
-  drawing_to_record(*job.drawing, data);
-  data.target = data.display = cr.get();
+  if (prepared_drawing_ != job.drawing) {
+    prepared_ = RendererData{};
+    drawing_to_record(*job.drawing, prepared_);
+    document_prepare(prepared_);
+    prepared_drawing_ = job.drawing;
+  }
+  RendererData data = prepared_;
   data.width = r.content_width;
   data.height = r.content_height;
   data.cancel = &cancel_;
-  picture.status = render_(data);
+  // Drawn in bands on every core; each band's context moves the part to
+  // draw to the surface's origin.
+  const BandResult drawn = render_bands(
+      picture.surface.get(), data,
+      [this, &r](RendererData& band) {
+        cairo_translate(band.target, -r.offset_x, -r.offset_y);
+        band.display = band.target;
+        return render_(band);
+      },
+      &band_threads_);
+  picture.status = drawn.render;
   if (render_cancelled(data)) picture.status = RenderStatus::Cancelled;
-  cairo_surface_flush(picture.surface.get());
   return picture;
 }
 

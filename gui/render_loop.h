@@ -25,6 +25,7 @@
 #include "app/cairo_handles.h"
 #include "app/render_status.h"
 #include "app/renderer_data.h"
+#include "app/thread_budget.h"
 #include "gui/drawing_load.h"
 #include "gui/view_geometry.h"
 
@@ -48,7 +49,8 @@ class RenderLoop {
   using RenderFunction = std::function<RenderStatus(RendererData&)>;
   using NotifyFunction = std::function<void()>;
 
-  explicit RenderLoop(NotifyFunction notify, RenderFunction render = {});
+  // `threads`: the cores a picture's bands are drawn on (0: every core).
+  explicit RenderLoop(NotifyFunction notify, RenderFunction render = {}, unsigned threads = 0);
   ~RenderLoop();
   RenderLoop(const RenderLoop&) = delete;
   RenderLoop& operator=(const RenderLoop&) = delete;
@@ -81,5 +83,11 @@ class RenderLoop {
   std::atomic<bool> cancel_{false};
 
   std::mutex draw_mutex_;
+  // The render thread's own: the last drawing's record, its document parsed
+  // once for every zoom, size and position it is drawn at.
+  std::shared_ptr<const LoadedDrawing> prepared_drawing_;
+  RendererData prepared_;
+  // The cores a picture's bands are drawn on.
+  ThreadBudget band_threads_;
   std::thread thread_;
 };

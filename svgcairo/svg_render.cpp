@@ -132,12 +132,20 @@ void svg_measure_document(const SvgDocument& document, double& width, double& he
 RenderStatus render_svg_file(const std::string& path, RendererData& data) {
   if (render_cancelled(data)) return RenderStatus::Cancelled;
   if (data.target == nullptr) return RenderStatus::CairoError;
-  std::unique_ptr<SvgDocument> document;
-  RendererData source;
-  source.path = path;
-  source.bytes = path == data.path ? data.bytes : nullptr;
-  source.base_directory = data.base_directory;
-  const RenderStatus loaded = load(source, document);
+  std::shared_ptr<const SvgDocument> document;
+  RenderStatus loaded = RenderStatus::Ok;
+  if (data.svg_document && path == data.path) {
+    document = data.svg_document;
+    loaded = data.parsed_status;
+  } else {
+    std::unique_ptr<SvgDocument> parsed;
+    RendererData source;
+    source.path = path;
+    source.bytes = path == data.path ? data.bytes : nullptr;
+    source.base_directory = data.base_directory;
+    loaded = load(source, parsed);
+    document = std::move(parsed);
+  }
   if (document == nullptr || document->root == nullptr) return loaded;
 
   double doc_w = 0.0, doc_h = 0.0;
@@ -177,6 +185,14 @@ RenderStatus render_svg_file(const std::string& path, RendererData& data) {
                                                                 : RenderStatus::Partial;
 }
 
+RenderStatus svg_prepare(RendererData& data) {
+  data.svg_document.reset();
+  std::unique_ptr<SvgDocument> document;
+  data.parsed_status = load(data, document);
+  if (document != nullptr && document->root != nullptr) data.svg_document = std::move(document);
+  return data.parsed_status;
+}
+
 RenderStatus svg_document_size(const std::string& path, double& width, double& height) {
   RendererData data;
   data.path = path;
@@ -185,6 +201,10 @@ RenderStatus svg_document_size(const std::string& path, double& width, double& h
 
 RenderStatus svg_document_size(const RendererData& data, double& width, double& height) {
   width = height = 0.0;
+  if (data.svg_document) {
+    svg_measure_document(*data.svg_document, width, height);
+    return RenderStatus::Ok;
+  }
   std::unique_ptr<SvgDocument> document;
   const RenderStatus loaded = load(data, document);
   if (document == nullptr || document->root == nullptr) return loaded;

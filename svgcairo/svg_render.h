@@ -10,6 +10,12 @@ struct SvgDocument;
 
 // Draws the SVG file into data.target, fitted to data.width x data.height.
 RenderStatus render_svg_file(const std::string& path, RendererData& data);
+// Parses the record's document (its loaded bytes, else its path) into
+// data.svg_document, so that later renders of the record (bands drawn in
+// parallel among them) draw the tree without parsing again. The parse's
+// status: Ok, Partial (a parse error: what was read is drawn), or the
+// failure that left no tree.
+RenderStatus svg_prepare(RendererData& data);
 // The document's size in user units (pixels at 90 dpi), for fitting with the
 // aspect kept.
 RenderStatus svg_document_size(const std::string& path, double& width, double& height);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -113,7 +114,7 @@ std::uint32_t pixel(const RenderedPicture& picture, int x, int y) {
 TEST(RenderLoopTest, DrawsOnlyTheVisiblePartOfTheContent) {
   FakeRenderer renderer;
   Announcements announced;
-  RenderLoop loop(announced.function(), renderer.function());
+  RenderLoop loop(announced.function(), renderer.function(), 1);
   // Content 200 x 100; the view shows the 60 x 40 from (70, 30): half of it
   // lies left of the content's middle, where the fake paints red.
   loop.request(job("a.wmf", {200, 100, 70, 30, 60, 40}, 7));
@@ -136,7 +137,7 @@ TEST(RenderLoopTest, DrawsOnlyTheVisiblePartOfTheContent) {
 TEST(RenderLoopTest, ANewerRequestCancelsTheRenderInProgressAndTheLatestWins) {
   FakeRenderer renderer;
   Announcements announced;
-  RenderLoop loop(announced.function(), renderer.function());
+  RenderLoop loop(announced.function(), renderer.function(), 1);
   renderer.hold(true);
   loop.request(job("slow.wmf", {640, 480, 0, 0, 640, 480}, 1));
   ASSERT_TRUE(renderer.wait_in_render());
@@ -163,7 +164,7 @@ TEST(RenderLoopTest, ANewerRequestCancelsTheRenderInProgressAndTheLatestWins) {
 TEST(RenderLoopTest, StopCancelsALongRenderAndWithdrawsAnUntakenPicture) {
   FakeRenderer renderer;
   Announcements announced;
-  auto loop = std::make_unique<RenderLoop>(announced.function(), renderer.function());
+  auto loop = std::make_unique<RenderLoop>(announced.function(), renderer.function(), 1);
   loop->request(job("quick.wmf", {10, 10, 0, 0, 10, 10}));
   ASSERT_TRUE(announced.wait(1));
   renderer.hold(true);
@@ -180,7 +181,7 @@ TEST(RenderLoopTest, StopCancelsALongRenderAndWithdrawsAnUntakenPicture) {
 TEST(RenderLoopTest, NothingIsRenderedForAnEmptyRectOrNoDrawing) {
   FakeRenderer renderer;
   Announcements announced;
-  RenderLoop loop(announced.function(), renderer.function());
+  RenderLoop loop(announced.function(), renderer.function(), 1);
   loop.request(job("hidden.wmf", {100, 100, 0, 0, 0, 0}));
   loop.request(RenderJob{nullptr, {100, 100, 0, 0, 100, 100}, 0});
   loop.request(job("shown.wmf", {100, 100, 0, 0, 100, 100}));
@@ -209,6 +210,34 @@ TEST(RenderLoopTest, AnotherDrawingHoldingTheLockNeverOverlapsARender) {
     --inside;
   }
   EXPECT_FALSE(overlapped);
+}
+
+// A large picture is drawn in bands on several threads, each with the
+// part's offset, and put together whole.
+TEST(RenderLoopTest, ALargePictureIsDrawnInBandsAndComesOutWhole) {
+  std::atomic<int> calls{0};
+  Announcements announced;
+  RenderLoop loop(
+      announced.function(),
+      [&](RendererData& data) {
+        ++calls;
+        cairo_set_source_rgb(data.target, 1, 0, 0);
+        cairo_rectangle(data.target, 0, 0, data.width / 2.0, data.height);  // left half
+        cairo_fill(data.target);
+        return RenderStatus::Ok;
+      },
+      2);
+  // Content 2000 x 1200, of which the 1000 x 800 from (500, 200) is shown:
+  // its left half is red.
+  loop.request(job("big.wmf", {2000, 1200, 500, 200, 1000, 800}, 1));
+  ASSERT_TRUE(announced.wait(1));
+  RenderedPicture picture;
+  ASSERT_TRUE(loop.take_picture(picture));
+  EXPECT_GT(calls.load(), 1);
+  for (int y : {0, 399, 400, 799}) {
+    EXPECT_EQ(pixel(picture, 499, y), 0xFFFF0000u) << y;
+    EXPECT_EQ(pixel(picture, 500, y), 0u) << y;
+  }
 }
 
 }  // namespace
