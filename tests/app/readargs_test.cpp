@@ -60,4 +60,37 @@ const ReadArgsCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadArgsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// The viewer's line: the template's one file in every form, or several
+// plain file names as a list; the keyword or an option among several words
+// is the template's error, never a file of the list.
+TEST(ReadArgsViewerFiles, OneFileByTheTemplateOrSeveralAsAList) {
+  struct Case {
+    std::vector<std::string> words;
+    ReadArgsStatus status;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {{"a.wmf"}, ReadArgsStatus::Ok, {"a.wmf"}},
+      {{"vectorfile", "a.wmf"}, ReadArgsStatus::Ok, {"a.wmf"}},
+      {{"VectorFile=a.wmf"}, ReadArgsStatus::Ok, {"a.wmf"}},
+      {{"a.wmf", "b.dr2d", "c.svg"}, ReadArgsStatus::Ok, {"a.wmf", "b.dr2d", "c.svg"}},
+      {{"\"my a.wmf\"", "b.wmf"}, ReadArgsStatus::Ok, {"my a.wmf", "b.wmf"}},
+      {{"colour=red.wmf", "b.wmf"}, ReadArgsStatus::Ok, {"colour=red.wmf", "b.wmf"}},
+      {{"\"VectorFile\"", "b.wmf"}, ReadArgsStatus::Ok, {"VectorFile", "b.wmf"}},
+      {{"VectorFile=a.wmf", "b.wmf"}, ReadArgsStatus::TooManyArguments, {}},
+      {{"a.wmf", "VECTORFILE", "b.wmf"}, ReadArgsStatus::TooManyArguments, {}},
+      {{"a.wmf", "-x"}, ReadArgsStatus::TooManyArguments, {}},
+      {{"a.wmf", ""}, ReadArgsStatus::TooManyArguments, {}},
+      {{"a.wmf", "b.wmf", "\"c"}, ReadArgsStatus::UnterminatedQuote, {}},
+      {{"VectorFile"}, ReadArgsStatus::KeywordNeedsArgument, {}},
+      {{}, ReadArgsStatus::RequiredArgumentMissing, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    ViewerFilesArgs args = readargs_viewer_files(c.words);
+    EXPECT_EQ(args.status, c.status) << readargs_status_name(args.status);
+    EXPECT_EQ(args.files, c.files);
+  }
+}
+
 }  // namespace
