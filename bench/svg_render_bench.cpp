@@ -1,5 +1,5 @@
 // The SVG renderer against the same cairo calls made directly: a generated
-// drawing of 20,000 stroked cubic paths and 20,000 rects (about 6 MB of SVG)
+// drawing of 20,000 stroked cubic paths and 20,000 rects (about 3.6 MB of SVG)
 // drawn into a 1280 x 1024 image.
 //
 //   svg_render_bench                 Google Benchmark run

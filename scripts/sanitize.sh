@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer, then every
-# real WMF file of the shared corpus to every output format, and every file of
-# both SVG folders to PNG, through the converter in that build.
+# real WMF file and every file of both SVG folders of the shared corpus to
+# every output format, through the converter in that build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOTMIRA_SANITIZE=ON -DPLOTMIRA_BENCH=OFF -DPLOTMIRA_GUI=OFF \
@@ -43,5 +43,5 @@ convert_corpus() {
 }
 convert_corpus ../shared/corpus/wmf wmf pdf svg eps png
 # The SVG reference cases and the real icons.
-convert_corpus ../shared/corpus/svg svg png
-convert_corpus ../shared/corpus/svg-real svg png
+convert_corpus ../shared/corpus/svg svg pdf svg eps png
+convert_corpus ../shared/corpus/svg-real svg pdf svg eps png
