@@ -316,6 +316,36 @@ TEST_F(ConvertFiles, StandardInputAndFifoGiveTheFilesOutput) {
   }
 }
 
+// An SVG from standard input has no folder of its own: its image
+// references are resolved against the current directory.
+TEST_F(ConvertFiles, StandardInputFindsImagesInTheCurrentDirectory) {
+  if (!svg_is_drawn()) GTEST_SKIP() << "SVG is not drawn in this build";
+  CairoSurfacePtr red(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2));
+  {
+    CairoContextPtr cr(cairo_create(red.get()));
+    cairo_set_source_rgb(cr.get(), 1, 0, 0);
+    cairo_paint(cr.get());
+  }
+  fs::create_directories(dir.path() / "here");
+  ASSERT_EQ(cairo_surface_write_to_png(red.get(), dir.file("here/pic.png").c_str()),
+            CAIRO_STATUS_SUCCESS);
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+      "width='20' height='20'><image width='20' height='20' xlink:href='pic.png'/></svg>";
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path() / "here");
+  const RunResult run = convert_from_stdin({"-f", "png", "-", dir.file("out.png")}, svg);
+  fs::current_path(before);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  CairoSurfacePtr image(cairo_image_surface_create_from_png(dir.file("out.png").c_str()));
+  ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+  const int stride = cairo_image_surface_get_stride(image.get()) / 4;
+  EXPECT_EQ(pixels[10 * stride + 10], 0xFFFF0000u) << "the image was not drawn";
+}
+
 // A FIFO nobody writes is reported and does not hold up the inputs after it.
 TEST_F(ConvertFiles, FifoWithoutWriterInABatch) {
   const std::string fifo = dir.file("silent");
