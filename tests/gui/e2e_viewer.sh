@@ -6,8 +6,9 @@
 # resized and keeps its proportions; at 400 % its edges are sharp; Page Down
 # goes to the next file; a file that changes on disk is reloaded; saving
 # never replaces a file on two presses of Return; the open dialog remembers
-# the last folder and file without an error; quitting during a long render,
-# or while a FIFO is being opened, takes under a second.
+# the last folder and file without an error; transparent parts show a
+# checkerboard whatever the theme; quitting during a long render, or while
+# a FIFO is being opened, takes under a second.
 # Exit 77 means skipped.
 # Usage: e2e_viewer.sh PLOTMIRA SOURCE_DIR WORK_DIR
 set -uo pipefail
@@ -358,6 +359,20 @@ xdotool key Return
 wait_title b.wmf "the second open dialog"
 echo "the open dialog remembers b.wmf, without an error"
 quit_within_a_second "opening again"
+
+# 13. On a dark theme the drawing's transparent parts still show the light
+# checkerboard (white and light grey squares), not the theme's background:
+# here the margin around the fixture's rectangle, about 80,000 pixels.
+export GTK_THEME=Adwaita:dark
+start_viewer "$fixture"
+unset GTK_THEME
+shot_until "$work/dark.png" has_red || fail "the fixture is not shown on a dark theme"
+light=$(colour_pixels "$work/dark.png" 'rgb(219,219,219)')
+white=$(colour_pixels "$work/dark.png" 'rgb(255,255,255)')
+((light > 20000 && white > 20000)) ||
+  fail "dark theme: $light light grey and $white white pixels around the drawing"
+echo "dark theme: $light light grey and $white white checkerboard pixels"
+quit_within_a_second "dark theme"
 
 # 10. Quitting during a long render, and while a FIFO is being opened.
 start_viewer "$big"
