@@ -81,6 +81,31 @@ TEST(ViewGeometryTest, ZoomKeepsThePointUnderTheAnchorAndScrollsWithinTheDrawing
   EXPECT_NEAR((150 - view_content_rect(g).x) / 2, centre_x, 1e-9);
 }
 
+// A reload (the file changed on disk) keeps the zoom and the position; a
+// drawing that shrank keeps the zoom, scrolled no further than it reaches.
+TEST(ViewGeometryTest, AReloadKeepsZoomAndPosition) {
+  ViewGeometry g = geometry(400, 300, 400, 300);
+  view_zoom_to(g, 3, 0, 0);
+  view_scroll_by(g, 500, 200);
+  const ViewGeometry before = g;
+  view_set_document(g, 400, 300);
+  EXPECT_EQ(g.fit, ViewFit::Zoom);
+  EXPECT_DOUBLE_EQ(view_zoom(g), 3);
+  EXPECT_DOUBLE_EQ(g.scroll_x, before.scroll_x);
+  EXPECT_DOUBLE_EQ(g.scroll_y, before.scroll_y);
+
+  view_set_document(g, 200, 150);  // now 600 x 450 at 300 %
+  EXPECT_DOUBLE_EQ(view_zoom(g), 3);
+  EXPECT_DOUBLE_EQ(g.scroll_x, 200);
+  EXPECT_DOUBLE_EQ(g.scroll_y, 150);
+
+  // A fitted drawing stays fitted, whatever its new size.
+  ViewGeometry fitted = geometry(400, 300, 400, 300);
+  view_set_document(fitted, 100, 100);
+  EXPECT_EQ(fitted.fit, ViewFit::Best);
+  expect_rect(view_content_rect(fitted), 50, 0, 300, 300, "refitted");
+}
+
 TEST(ViewGeometryTest, KeysStepTheLadderAndResetToFitOrNaturalSize) {
   ViewGeometry g = geometry(1000, 1000, 500, 500);  // fitted at 50 %
   double expected_in[] = {2.0 / 3, 0.75, 1, 1.25, 1.5, 2, 3, 4};
