@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders every placeable WMF of the corpus with plotmira-convert --keep-aspect and with
-# libwmf's wmf2gd at the same size, composites both on white and reports the share of pixels
+# libwmf's wmf2gd (Debian's libwmf-bin, installed here when missing: a comparison only, never a
+# dependency) at the same size, composites both on white and reports the share of pixels
 # that agree (see bench/wmf_compare.cpp for the tolerance). Side-by-side pictures
 # (reference | ours | differences) go into the work folder for a person to look at.
 #
@@ -28,7 +29,7 @@ while getopts "B:w:s:t:S:" opt; do
     s) size="$OPTARG" ;;
     t) tol="$OPTARG" ;;
     S) symbol_font="$OPTARG" ;;
-    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,16p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -38,7 +39,19 @@ compare_bin="$build/bench/wmf_compare"
 for tool in "$convert_bin" "$compare_bin"; do
   [[ -x "$tool" ]] || { echo "missing $tool (build targets plotmira-convert wmf_compare)" >&2; exit 2; }
 done
-command -v wmf2gd >/dev/null || { echo "wmf2gd not found (Debian package libwmf-bin)" >&2; exit 2; }
+# libwmf's wmf2gd is a comparison only, never a dependency: installed here when missing, with
+# the URW fonts (fonts-urw-base35) that the README's figures were measured with.
+missing=()
+command -v wmf2gd >/dev/null || missing+=(libwmf-bin)
+dpkg-query -W -f='${Status}' fonts-urw-base35 2>/dev/null | grep -q "ok installed" ||
+  missing+=(fonts-urw-base35)
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}" \
+    >/dev/null
+fi
 
 if [[ $# -eq 0 ]]; then
   corpus="$root/../shared/corpus/wmf/placeable"

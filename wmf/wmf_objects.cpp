@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "wmf/wmf_clip.h"
 #include "wmf/wmf_object_table.h"
 #include "wmf/wmf_records.h"
-#include "wmf/wmf_region.h"
 
 void wmf_objects_selectobject(WmfBytes record, RendererData& data) {
   std::uint16_t slot = 0;
@@ -19,7 +19,7 @@ void wmf_objects_selectobject(WmfBytes record, RendererData& data) {
     case WmfObjectKind::Pen: dc.pen = object->pen; break;
     case WmfObjectKind::Brush: dc.brush = object->brush; break;
     case WmfObjectKind::Font: dc.font = object->font; break;
-    case WmfObjectKind::Region: wmf_region_select_clip(object->region, data); break;
+    case WmfObjectKind::Region: wmf_clip_select_region(data, object->region); break;
     default: break;
   }
 }

@@ -108,10 +108,6 @@ std::size_t wmf_get_createregion(WmfBytes record, WmfRegion& region, bool& cut) 
   return record.size();
 }
 
-void wmf_region_select_clip(std::shared_ptr<const WmfRegion> region, RendererData& data) {
-  wmf_clip_select_region(data, std::move(region));
-}
-
 void wmf_region_create(WmfBytes record, RendererData& data) {
   auto region = std::make_shared<WmfRegion>();
   bool cut = false;

@@ -1,11 +1,11 @@
 #pragma once
 // Region records: CREATEREGION puts a region, its rectangles in logical
 // units, into the object table; FILLREGION, FRAMEREGION, PAINTREGION and
-// INVERTREGION paint one; SELECTCLIPREGION (and SELECTOBJECT of a region)
-// makes one the clip, and OFFSETCLIPRGN moves the clip.
+// INVERTREGION paint one; SELECTCLIPREGION makes one the clip (as
+// SELECTOBJECT of a region does, through wmf_clip.h), and OFFSETCLIPRGN
+// moves the clip.
 
 #include <cstddef>
-#include <memory>
 
 #include "app/renderer_data.h"
 #include "wmf/wmf_read.h"
@@ -17,9 +17,6 @@
 // rectangle stored bottom, right, top, left, as some writers make it.
 // Returns the record's size, or 0 when it is too short for the head.
 std::size_t wmf_get_createregion(WmfBytes record, WmfRegion& region, bool& cut);
-
-// Makes `region` the clip (see wmf_clip_select_region).
-void wmf_region_select_clip(std::shared_ptr<const WmfRegion> region, RendererData& data);
 
 void wmf_region_create(WmfBytes record, RendererData& data);
 void wmf_region_fill(WmfBytes record, RendererData& data);

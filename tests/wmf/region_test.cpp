@@ -23,12 +23,12 @@ TEST(WmfRegions, RecordsPaintAndClipTheRegion) {
   // pairs, (50, 70) below the bands.
   struct Case {
     const char* name;
-    std::vector<std::uint16_t> records;  // one-parameter records on slot 0, or 0x0228 fill
+    std::vector<std::uint16_t> records;  // one-parameter records on slot 0, or FILLREGION
     bool cover;                          // a rectangle over the whole box afterwards
     std::vector<Probe> probes;
   } cases[] = {
       {"FILLREGION with its own brush",
-       {0x0228},
+       {wmf_fn::kFillRegion},
        false,
        {{20, 20, kGreen},
         {75, 20, kGreen},
@@ -36,11 +36,11 @@ TEST(WmfRegions, RecordsPaintAndClipTheRegion) {
         {45, 20, kTransparent},
         {50, 70, kTransparent}}},
       {"PAINTREGION with the current brush",
-       {0x012B},
+       {wmf_fn::kPaintRegion},
        false,
        {{20, 20, kRed}, {50, 40, kRed}, {45, 20, kTransparent}, {50, 70, kTransparent}}},
       {"SELECTCLIPREGION clips what follows",
-       {0x012C},
+       {wmf_fn::kSelectClipRegion},
        true,
        {{20, 20, kRed},
         {75, 20, kRed},
@@ -48,21 +48,21 @@ TEST(WmfRegions, RecordsPaintAndClipTheRegion) {
         {45, 20, kTransparent},
         {50, 70, kTransparent}}},
       {"SELECTOBJECT of a region clips as well",
-       {0x012D},
+       {wmf_fn::kSelectObject},
        true,
        {{20, 20, kRed}, {45, 20, kTransparent}}},
       {"INVERTREGION inverts what is under it",
-       {0x012A},
+       {wmf_fn::kInvertRegion},
        false,
        {{20, 20, 0xFF010101}, {45, 20, kWhite}, {50, 70, kWhite}}},
   };
   for (const Case& c : cases) {
     WmfWriter w(0, 0, 100, 100);
     two_bands(w).create_brush(0, 0, 255, 0).pen(5, 0, 0, 0, 0);
-    if (c.records[0] == 0x012A) w.brush(0, 255, 255, 255).rectangle(0, 0, 100, 100);
+    if (c.records[0] == wmf_fn::kInvertRegion) w.brush(0, 255, 255, 255).rectangle(0, 0, 100, 100);
     w.brush(0, 255, 0, 0);
     for (std::uint16_t function : c.records) {
-      if (function == 0x0228) {
+      if (function == wmf_fn::kFillRegion) {
         w.rec(function, {0, 1});
       } else {
         w.rec(function, {0});
