@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Time and peak memory of plotmira-convert on crafted metafiles whose cost once
-# grew without bound: one pattern brush filled 200 times, 200 STRETCHDIB
-# records of one bitmap, dotted lines across a 1 x 1 window, a region of
-# 16,000 rectangles framed 100 times. Asserts nothing; prints a table.
+# Time, peak memory and output size of plotmira-convert on crafted metafiles
+# whose cost once grew without bound: one pattern brush filled 200 times, a
+# monochrome pattern filled in 200 colours, 200 STRETCHDIB records of one
+# bitmap, dotted lines across a 1 x 1 window, dotted ellipses far beyond the
+# page, a region of 16,000 rectangles framed 100 times. Asserts nothing;
+# prints a table.
 #
 #   bench/wmf-hostile.sh [-B BUILD_DIR] [-f "pdf svg eps png"] [-m MEMORY_LIMIT_KB]
 #
@@ -17,7 +19,7 @@ while getopts "B:f:m:" opt; do
     B) build="$(cd "$OPTARG" && pwd)" ;;
     f) formats="$OPTARG" ;;
     m) limit="$OPTARG" ;;
-    *) sed -n '2,9p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,11p' "$0" >&2; exit 2 ;;
   esac
 done
 convert_bin="$build/app/plotmira-convert"
@@ -29,7 +31,7 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$files_bin" "$work" > /dev/null
-printf '%-20s %6s %8s %10s %10s  %s\n' file bytes format seconds "peak MB" status
+printf '%-22s %7s %6s %9s %9s %10s  %s\n' file bytes format seconds "peak MB" "out bytes" status
 for wmf in "$work"/*.wmf; do
   for fmt in $formats; do
     out="$work/out.$fmt"
@@ -38,8 +40,8 @@ for wmf in "$work"/*.wmf; do
       bash -c "${limit:+ulimit -v $limit; }exec timeout 300 \"\$0\" \"\$1\" \"\$2\"" \
       "$convert_bin" "$wmf" "$out" > /dev/null 2> "$work/err" || status=$?
     read -r secs kb < <(tail -1 "$work/time")
-    printf '%-20s %6s %8s %10s %10.1f  %s\n' "$(basename "$wmf")" "$(stat -c %s "$wmf")" "$fmt" \
-      "$secs" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" \
+    printf '%-22s %7s %6s %9s %9.1f %10s  %s\n' "$(basename "$wmf")" "$(stat -c %s "$wmf")" "$fmt" \
+      "$secs" "$(awk -v k="$kb" 'BEGIN { print k / 1024 }')" "$(stat -c %s "$out" 2>/dev/null || echo -)" \
       "exit $status$( [[ -s "$work/err" ]] && echo ": $(head -c 80 "$work/err" | tr '\n' ' ')")"
     rm -f "$out"
   done

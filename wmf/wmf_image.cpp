@@ -1,6 +1,9 @@
 #include "wmf/wmf_image.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 bool WmfImageKey::operator==(const WmfImageKey& o) const {
   return color_usage == o.color_usage && crop_x == o.crop_x && crop_y == o.crop_y &&
@@ -43,7 +46,10 @@ WmfImageCache& wmf_image_cache(const WmfPlayer& player) {
 
 bool wmf_image_budget_take(const WmfPlayer& player, std::int64_t pixels) {
   WmfImageCache& cache = wmf_image_cache(player);
-  if (pixels < 0 || pixels > cache.pixels_left) return false;
+  if (pixels < 0 || pixels > cache.pixels_left) {
+    cache.refused = true;
+    return false;
+  }
   cache.pixels_left -= pixels;
   return true;
 }
@@ -65,6 +71,27 @@ cairo_surface_t* wmf_image_keep(const WmfPlayer& player, const WmfImageKey& key,
   return kept;
 }
 
+namespace {
+
+// Gives the surface a name no other surface has. cairo's PostScript surface
+// then writes an image that is painted many times once, as a form, and calls
+// it for every use, instead of writing its pixels again for each.
+bool set_unique_id(cairo_surface_t* surface) {
+  static std::atomic<std::uint64_t> next{0};
+  const std::string id = "plotmira-wmf-image-" + std::to_string(next++);
+  auto* copy = static_cast<unsigned char*>(std::malloc(id.size()));
+  if (copy == nullptr) return false;
+  std::memcpy(copy, id.data(), id.size());
+  if (cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, copy, id.size(), std::free,
+                                  copy) != CAIRO_STATUS_SUCCESS) {
+    std::free(copy);  // not taken
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CairoSurfacePtr wmf_image_surface(const std::uint32_t* pixels, std::int32_t width,
                                   std::int32_t height) {
   if (width <= 0 || height <= 0) return nullptr;
@@ -78,6 +105,7 @@ CairoSurfacePtr wmf_image_surface(const std::uint32_t* pixels, std::int32_t widt
                 std::size_t(width) * 4);
   }
   cairo_surface_mark_dirty(image.get());
+  if (!set_unique_id(image.get())) return nullptr;
   return image;
 }
 

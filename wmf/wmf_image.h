@@ -26,6 +26,7 @@ struct WmfImageKey {
 
 struct WmfImageCache {
   std::int64_t pixels_left = 0;
+  bool refused = false;  // something was left undrawn for the budget
   struct Entry {
     WmfImageKey key;
     CairoSurfacePtr surface;
@@ -38,7 +39,7 @@ struct WmfImageCache {
 WmfImageCache& wmf_image_cache(const WmfPlayer& player);
 
 // Takes `pixels` from the budget; false, with the budget unchanged, when they
-// do not fit.
+// do not fit (the playback is then reported partial).
 bool wmf_image_budget_take(const WmfPlayer& player, std::int64_t pixels);
 
 // The surface decoded for `key`, or nullptr.
@@ -48,7 +49,9 @@ cairo_surface_t* wmf_image_keep(const WmfPlayer& player, const WmfImageKey& key,
                                 CairoSurfacePtr surface);
 
 // An ARGB32 surface holding `width` x `height` premultiplied words, top row
-// first; nullptr when cairo cannot make it.
+// first, named uniquely (CAIRO_MIME_TYPE_UNIQUE_ID) so that PostScript output
+// writes it once however often it is painted; nullptr when cairo cannot make
+// it.
 CairoSurfacePtr wmf_image_surface(const std::uint32_t* pixels, std::int32_t width,
                                   std::int32_t height);
 

@@ -73,9 +73,11 @@ bool clip_segment(Point p, Point q, double x1, double y1, double x2, double y2, 
   return t0 <= t1;
 }
 
-// Cuts the current path (in the stroke's frame) into pieces whose segments
-// longer than `longest` keep only their part inside the box; every piece
-// starts with the dash phase that the whole path has at that point.
+// Cuts the current path (in the stroke's frame) into pieces that touch the
+// box: segments wholly outside it are left out, and those longer than
+// `longest` keep only their part inside it (shorter ones stay whole, with
+// their joins). Every piece starts with the dash phase that the whole path
+// has at that point, so the dashes on the page fall where they would.
 std::vector<Piece> visible_pieces(cairo_t* target, double x1, double y1, double x2, double y2,
                                   double longest) {
   std::vector<Piece> pieces;
@@ -99,7 +101,12 @@ std::vector<Piece> visible_pieces(cairo_t* target, double x1, double y1, double 
   auto segment = [&](Point q, bool closing) {
     double dx = q.x - at.x, dy = q.y - at.y;
     double seg = std::hypot(dx, dy);
-    if (seg <= longest) {
+    double t0 = 0, t1 = 1;
+    if (!clip_segment(at, q, x1, y1, x2, y2, t0, t1)) {
+      // Nothing of it can be seen, however short it is: a curve far beyond
+      // the page flattens into many short segments.
+      finish();
+    } else if (seg <= longest) {
       if (!open) begin(at, length);
       if (closing && piece.points.size() > 1 && piece.phase == 0 && piece.points.front().x == q.x &&
           piece.points.front().y == q.y) {
@@ -108,14 +115,9 @@ std::vector<Piece> visible_pieces(cairo_t* target, double x1, double y1, double 
         piece.points.push_back(q);
       }
     } else {
-      double t0 = 0, t1 = 1;
-      if (!clip_segment(at, q, x1, y1, x2, y2, t0, t1)) {
-        finish();
-      } else {
-        if (t0 > 0 || !open) begin({at.x + t0 * dx, at.y + t0 * dy}, length + t0 * seg);
-        piece.points.push_back({at.x + t1 * dx, at.y + t1 * dy});
-        if (t1 < 1) finish();
-      }
+      if (t0 > 0 || !open) begin({at.x + t0 * dx, at.y + t0 * dy}, length + t0 * seg);
+      piece.points.push_back({at.x + t1 * dx, at.y + t1 * dy});
+      if (t1 < 1) finish();
     }
     length += seg;
     at = q;
@@ -299,25 +301,42 @@ void fill_with_tile(cairo_t* target, cairo_surface_t* tile) {
   cairo_fill_preserve(target);
 }
 
-// The pattern's tile, made once; a monochrome one again only when the text
-// or background colour changed since.
-cairo_surface_t* pattern_tile(const WmfPatternImage& image, const WmfDcState& dc) {
-  std::uint32_t zero = opaque_word(dc.text_color), one = opaque_word(dc.bk_color);
-  if (image.tile && (!image.monochrome || (image.tile_zero == zero && image.tile_one == one))) {
-    return image.tile.get();
+// Monochrome tiles kept per pattern, for so many colour pairs at most.
+constexpr std::size_t kMaxPatternTiles = 8;
+
+// The pattern's tile, made once per colouring: a monochrome pattern in the
+// text and background colours current now. Every colouring after the first
+// counts against the document's pixel budget, as another bitmap would, so
+// that a large pattern filled in ever new colours cannot hold a surface per
+// fill; beyond the budget nothing is filled (nullptr).
+cairo_surface_t* pattern_tile(const WmfPatternImage& image, const WmfPlayer& player) {
+  std::uint32_t zero = 0, one = 0;
+  if (image.monochrome) {
+    zero = opaque_word(player.dc.text_color);
+    one = opaque_word(player.dc.bk_color);
   }
+  for (const WmfPatternImage::Tile& tile : image.tiles) {
+    if (tile.zero == zero && tile.one == one) return tile.surface.get();
+  }
+  if (!image.tiles.empty() &&
+      !wmf_image_budget_take(player, std::int64_t{image.width} * image.height)) {
+    return nullptr;
+  }
+  CairoSurfacePtr surface;
   if (!image.monochrome) {
-    image.tile = wmf_image_surface(image.pixels.data(), image.width, image.height);
-    return image.tile.get();
+    surface = wmf_image_surface(image.pixels.data(), image.width, image.height);
+  } else {
+    std::vector<std::uint32_t> colored(image.pixels.size());
+    for (std::size_t i = 0; i < colored.size(); ++i) {
+      colored[i] = image.pixels[i] == kWmfMonoOne ? one : zero;
+    }
+    surface = wmf_image_surface(colored.data(), image.width, image.height);
   }
-  std::vector<std::uint32_t> colored(image.pixels.size());
-  for (std::size_t i = 0; i < colored.size(); ++i) {
-    colored[i] = image.pixels[i] == kWmfMonoOne ? one : zero;
-  }
-  image.tile = wmf_image_surface(colored.data(), image.width, image.height);
-  image.tile_zero = zero;
-  image.tile_one = one;
-  return image.tile.get();
+  if (!surface) return nullptr;
+  // Targets keep their own references to the tiles they have used.
+  if (image.tiles.size() >= kMaxPatternTiles) image.tiles.erase(image.tiles.begin());
+  image.tiles.push_back({zero, one, std::move(surface)});
+  return image.tiles.back().surface.get();
 }
 
 }  // namespace
@@ -340,7 +359,9 @@ void wmf_fill_with(cairo_t* target, const WmfPlayer& player, const WmfBrush& bru
     }
     case kWmfBrushPattern:
       if (brush.pattern && brush.pattern->width > 0 && brush.pattern->height > 0) {
-        if (cairo_surface_t* tile = pattern_tile(*brush.pattern, dc)) fill_with_tile(target, tile);
+        if (cairo_surface_t* tile = pattern_tile(*brush.pattern, player)) {
+          fill_with_tile(target, tile);
+        }
         return;
       }
       break;

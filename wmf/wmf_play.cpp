@@ -3,6 +3,7 @@
 #include "app/cairo_handles.h"
 #include "wmf/wmf_bitmap.h"
 #include "wmf/wmf_draw.h"
+#include "wmf/wmf_image.h"
 #include "wmf/wmf_map.h"
 #include "wmf/wmf_objects.h"
 #include "wmf/wmf_records.h"
@@ -123,6 +124,7 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
     // Leave no path of ours behind in the caller's context.
     cairo_new_path(cr);
   }
+  if (player.images && player.images->refused) player.partial = true;
   // Targets keep their own references to the images they still need.
   player.images.reset();
   player.fonts.reset();

@@ -44,12 +44,17 @@ struct WmfPatternImage {
   std::int32_t height = 0;
   std::vector<std::uint32_t> pixels;
   bool monochrome = false;
-  // The tile made from the pixels when first used, kept for every later fill
-  // (vector targets then embed it once); a monochrome tile with the two
-  // colours it was made in.
-  mutable CairoSurfacePtr tile;
-  mutable std::uint32_t tile_zero = 0;
-  mutable std::uint32_t tile_one = 0;
+  // Tiles made from the pixels when first used, kept for later fills (vector
+  // targets then embed each once): one for a colour image; for a monochrome
+  // one, one per pair of text and background colours it is used in (the
+  // last few pairs), each after the first counted against the document's
+  // pixel budget.
+  struct Tile {
+    std::uint32_t zero = 0;
+    std::uint32_t one = 0;
+    CairoSurfacePtr surface;
+  };
+  mutable std::vector<Tile> tiles;
 };
 
 inline constexpr std::int32_t kWmfBrushSolid = 0;

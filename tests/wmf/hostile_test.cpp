@@ -3,6 +3,7 @@
 // budgeted, dashed lines far beyond the page are cut to it with their dash
 // phase, and a region's shape is worked out once.
 #include <cairo-pdf.h>
+#include <cairo-svg.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,16 +46,20 @@ TEST(WmfHostile, ABitmapUsedManyTimesIsEmbeddedOnce) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> file;
+    std::size_t images;
   } cases[] = {
-      {"pattern brush, 50 fills", wmf_hostile_pattern_fills(256, 50)},
-      {"50 STRETCHDIB of one bitmap", wmf_hostile_stretchdibs(256, 50)},
+      // The image and its alpha mask (the bitmap is partly transparent).
+      {"pattern brush, 50 fills", wmf_hostile_pattern_fills(256, 50), 2},
+      {"50 STRETCHDIB of one bitmap", wmf_hostile_stretchdibs(256, 50), 2},
+      // One opaque tile per pair of text and background colours.
+      {"monochrome pattern, 50 fills in two colours", wmf_hostile_recoloured_pattern(256, 50, 2),
+       2},
   };
   for (const Case& c : cases) {
     RenderStatus status;
     std::string pdf = as_pdf(c.file, status);
     EXPECT_EQ(status, RenderStatus::Ok) << c.name;
-    // The image and its alpha mask.
-    EXPECT_EQ(count(pdf, "/Subtype /Image"), 2u) << c.name;
+    EXPECT_EQ(count(pdf, "/Subtype /Image"), c.images) << c.name;
   }
 }
 
@@ -71,6 +76,17 @@ TEST(WmfHostile, DecodedPixelsAreBudgetedPerDocument) {
   EXPECT_EQ(canvas.play(w.finish()), RenderStatus::Partial);
   EXPECT_TRUE(canvas.inked(5, 39));    // the first bitmap's red bottom row
   EXPECT_FALSE(canvas.inked(55, 89));  // the second's: over the budget
+
+  // Each colouring of a monochrome pattern after the first is another
+  // bitmap's worth: a budget of four 64 x 64 bitmaps (the pattern and three
+  // more colourings) draws four of ten colours; two colours fit.
+  for (int colors : {2, 10}) {
+    WmfCanvas patterned(100, 100);
+    patterned.data.wmf.pixel_budget = 64 * 64 * 4;
+    EXPECT_EQ(patterned.play(wmf_hostile_recoloured_pattern(64, 20, colors)),
+              colors == 2 ? RenderStatus::Ok : RenderStatus::Partial)
+        << colors << " colours";
+  }
 }
 
 // A dotted line reaching far beyond the page draws the same dots on it as a
@@ -118,6 +134,34 @@ TEST(WmfHostile, DottedLinesThroughATinyWindowDrawQuickly) {
   std::string pdf = as_pdf(wmf_hostile_dotted_lines(20), status);
   EXPECT_EQ(status, RenderStatus::Ok);
   EXPECT_LT(pdf.size(), 64u * 1024);
+}
+
+// A dashed curve far beyond the page flattens into segments each shorter
+// than the page: those that miss the page are left out too, so what is
+// stroked (and dashed) is what lies near the page.
+TEST(WmfHostile, DashedCurvesFarBeyondThePageKeepOnlyWhatIsNearIt) {
+  const std::vector<std::uint8_t> file = wmf_hostile_dotted_ellipses(100, 300, 1);
+  // The ellipse's left edge runs down the page at x = 50, in dots.
+  WmfCanvas canvas(100, 100);
+  ASSERT_EQ(canvas.play(file), RenderStatus::Ok);
+  int dots = 0;
+  for (int y = 0; y < 100; ++y) dots += canvas.inked(50, y) ? 1 : 0;
+  EXPECT_GT(dots, 10);
+  EXPECT_LT(dots, 90);
+  // As SVG the stroked path is plain text: a few of its segments, not the
+  // hundreds of the whole ellipse (15,000 pixels round it).
+  std::string svg;
+  {
+    CairoSurfacePtr surface(cairo_svg_surface_create_for_stream(append, &svg, 100, 100));
+    CairoContextPtr cr(cairo_create(surface.get()));
+    RendererData data;
+    data.target = cr.get();
+    data.width = data.height = 100;
+    EXPECT_EQ(wmf_play(file, data), RenderStatus::Ok);
+    cairo_surface_finish(surface.get());
+  }
+  EXPECT_NE(count(svg, "stroke-dasharray"), 0u);
+  EXPECT_LT(count(svg, " L "), 50u);
 }
 
 // Band lists: rectangles merged, and the set operations behind frames.

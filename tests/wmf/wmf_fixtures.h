@@ -73,6 +73,25 @@ inline std::vector<std::uint8_t> wmf_hostile_pattern_fills(int side, int fills) 
   return w.finish();
 }
 
+// One monochrome pattern brush of side x side pixels (1 bit each, so the
+// file grows with the pattern), then `fills` rectangles, the text colour
+// changing before each among `colors` colours: every colouring of the
+// pattern is a tile of its own.
+inline std::vector<std::uint8_t> wmf_hostile_recoloured_pattern(int side, int fills, int colors) {
+  std::size_t row = static_cast<std::size_t>((side + 31) / 32 * 4);
+  std::vector<std::uint8_t> bits(row * static_cast<std::size_t>(side), 0xAA);
+  WmfWriter w(0, 0, 1000, 1000);
+  w.pen(5, 0, 0, 0, 0)
+      .dib_pattern_brush(/*BS_PATTERN*/ 3, 0, WmfWriter::dib(side, side, 1, {0, 0xFFFFFF}, bits));
+  for (int i = 0; i < fills; ++i) {
+    int c = i % colors;
+    w.color(wmf_fn::kSetTextColor, static_cast<std::uint8_t>(c), 0,
+            static_cast<std::uint8_t>(c >> 8));
+    w.rectangle(i % 50, i % 50, 1000 - i % 50, 1000 - i % 50);
+  }
+  return w.finish();
+}
+
 // `count` STRETCHDIB records of one small run-length bitmap.
 inline std::vector<std::uint8_t> wmf_hostile_stretchdibs(int side, int count) {
   WmfWriter w(0, 0, 1000, 1000);
@@ -89,6 +108,17 @@ inline std::vector<std::uint8_t> wmf_hostile_dotted_lines(int lines) {
   for (int i = 0; i < lines; ++i) {
     w.move_to(-32768, i % 2 ? -32768 : 0).line_to(32767, i % 2 ? 32767 : 0);
   }
+  return w.finish();
+}
+
+// Dotted ellipses `radius` logical units across on a page `box` units
+// square, two logical units to the page, their left edges down the middle of
+// the page: a curve far beyond the page flattens into many segments, each
+// shorter than the page is wide.
+inline std::vector<std::uint8_t> wmf_hostile_dotted_ellipses(int box, int radius, int count) {
+  WmfWriter w(0, 0, static_cast<std::int16_t>(box), static_cast<std::int16_t>(box));
+  w.window_ext(2, 2).bk_mode(1).pen(2, 0, 0, 0, 0).brush(1, 0, 0, 0);
+  for (int i = 0; i < count; ++i) w.ellipse(1, -radius, 1 + 2 * radius, radius);
   return w.finish();
 }
 
@@ -255,6 +285,8 @@ inline std::map<std::string, std::vector<std::uint8_t>> wmf_fuzz_seeds() {
   seeds["hostile-pattern-fills.wmf"] = wmf_hostile_pattern_fills(512, 20);
   seeds["hostile-stretchdibs.wmf"] = wmf_hostile_stretchdibs(512, 20);
   seeds["hostile-dotted-lines.wmf"] = wmf_hostile_dotted_lines(4);
+  seeds["hostile-dotted-ellipses.wmf"] = wmf_hostile_dotted_ellipses(100, 300, 2);
+  seeds["hostile-recoloured-pattern.wmf"] = wmf_hostile_recoloured_pattern(64, 20, 10);
   seeds["hostile-frames.wmf"] = wmf_hostile_frames(400, 10);
   seeds["truncated.wmf"] =
       WmfWriter(0, 0, 100, 100).points(wmf_fn::kPolygon, {{1, 2}, {50, 60}}, 900).finish(false);
