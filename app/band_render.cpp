@@ -11,9 +11,10 @@
 
 namespace {
 
-// Bands per thread: more bands than threads even out drawings whose ink is
-// not spread evenly, while each band walks the whole document once.
-constexpr int kBandsPerThread = 2;
+// Bands per thread. Each band walks the whole document, which costs about a
+// tenth of drawing it on one core: one band a thread keeps that cost lowest,
+// at the price of uneven shares when the ink is not spread evenly.
+constexpr int kBandsPerThread = 1;
 constexpr int kMinBandRows = 64;
 
 struct Band {

@@ -276,7 +276,7 @@ ConversionReport convert_export_report(const PreparedDrawing& prepared, const Ex
   const std::string shown = prepared.input == "-" ? "standard input" : prepared.input;
   const DocumentKind kind = prepared.data.kind;
   if (!result.written) {
-    if (result.render == RenderStatus::NotDrawable) {
+    if (result.render == RenderStatus::NotDrawable && !document_kind_is_drawn(kind)) {
       // A kind we recognise, but its renderer is not part of this build.
       report.message = prefixed(shown + ": not converted (this build does not draw " +
                                 std::string(document_kind_name(kind)) + " files)");

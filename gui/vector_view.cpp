@@ -5,6 +5,7 @@
 
 #include "app/detect.h"
 #include "app/render_document.h"
+#include "app/thread_budget.h"
 #include "gui/save_rules.h"
 
 namespace {
@@ -421,7 +422,12 @@ void VectorView::export_to(ExportFormat format, const std::string& output_path) 
         drawing_to_record(*drawing, data);
         data.width = width;
         data.height = height;
-        ExportResult result = export_document(data, format, output_path);
+        document_prepare(data);
+        // A PNG is drawn in bands on every core, as the view's pictures are.
+        ThreadBudget threads(thread_budget_cores());
+        ExportOptions options;
+        options.band_threads = &threads;
+        ExportResult result = export_document(data, format, output_path, options);
         return [this, result, output_path] {
           if (!result.written) {
             update_status();

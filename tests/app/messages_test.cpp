@@ -67,6 +67,18 @@ TEST(Messages, KindOfAnUnreadableFileSaysWhyOnStandardError) {
                          dir.path().string() + ": is a directory\n");
 }
 
+// Recognised as SVG by its first bytes, but it ends before its root element
+// is complete: the document has nothing to draw, which is no missing feature.
+TEST(Messages, AnSvgWithoutARootIsNotADrawableFile) {
+  TempDir dir;
+  const std::string input = dir.write("cut.svg", "<?xml version=\"1.0\"?>\n<svg");
+  const std::string output = dir.file("out.png");
+  const ConvertRunResult run = convert({input, output});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "plotmira-convert: " + input + ": not converted (Svg: not a drawable file)\n");
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(Messages, AnInputOverTheSizeLimitIsNotOutOfMemory) {
   TempDir dir;
   // Sparse: a WMF's first bytes, then a hole up to one byte past the limit.
