@@ -113,12 +113,14 @@ SvgAttributes SvgAttributeIndex::index(const char* const* pairs) {
       if (value != nullptr) continue;
       value = p[1];
       set_[set_count_++] = static_cast<uint8_t>(code);
+      present_ |= uint64_t{1} << static_cast<int>(code);
     }
   }
-  return SvgAttributes{pairs, values_};
+  return SvgAttributes{pairs, values_, present_};
 }
 
 void SvgAttributeIndex::clear() {
   for (int i = 0; i < set_count_; ++i) values_[set_[i]] = nullptr;
   set_count_ = 0;
+  present_ = 0;
 }

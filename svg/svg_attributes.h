@@ -77,8 +77,9 @@ std::string_view svg_attribute_name_text(SvgAttributeName code);
 struct SvgAttributes {
   const char* const* pairs = nullptr;
   // When set: the value of each known name, indexed by its code (nullptr when
-  // absent), for the same list.
+  // absent), for the same list, and a bit per code present (1 << code).
   const char* const* values = nullptr;
+  uint64_t present = 0;
 
   // The value of the first attribute named exactly `name`, or nullptr.
   const char* find(std::string_view name) const {
@@ -93,6 +94,14 @@ struct SvgAttributes {
   const char* get(SvgAttributeName name) const {
     if (values != nullptr) return values[static_cast<int>(name)];
     return find(svg_attribute_name_text(name));
+  }
+
+  // Whether the list may hold a style property or a "style" attribute.
+  bool may_style() const {
+    constexpr uint64_t kStyleNames =
+        ((uint64_t{1} << static_cast<int>(SvgAttributeName::Style)) - 1) |
+        (uint64_t{1} << static_cast<int>(SvgAttributeName::Style));
+    return values == nullptr || (present & kStyleNames) != 0;
   }
 
   // "xlink:href", or "href" when the prefixed form is absent (SVG 2 writes it
@@ -124,4 +133,5 @@ class SvgAttributeIndex {
   // this never needs more than one entry per code.
   uint8_t set_[kSvgAttributeNameCount];
   int set_count_ = 0;
+  uint64_t present_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -41,16 +42,26 @@ void release_tree(SvgDocument& document) {
   SvgIdTable::clear(document.ids);
   document.parser.frames.clear();
   document.parser.current = nullptr;
+  document.parser.reading_style = nullptr;
   document.parser.unlisted_depth = 0;
   document.root.reset();
+  // Nothing refers to the records any more.
+  document.free_records = nullptr;
+  document.arena.clear();
+  document.styles.clear();
 }
 
 // Of several references for one property the last one that resolves wins,
 // as it would if they all pointed backwards. References that a later plain
 // value replaced were dropped when it was read.
 SvgStatus resolve_pending_paints(SvgDocument& document) {
+  SvgStatus result = SvgStatus::Ok;
+  SvgStyle style;
   for (SvgPendingPaint& pending : document.pending_paints) {
-    SvgStyle& style = *pending.style;
+    SvgElement& element = *pending.element;
+    // The element's shared record is not changed: the changed copy is shared
+    // in its place.
+    style = element.style.values();
     style.pending &= ~pending.which;
     bool fill = pending.which == kSvgStylePendingFill;
     SvgPaint& paint = fill ? style.fill_paint : style.stroke_paint;
@@ -61,13 +72,18 @@ SvgStatus resolve_pending_paints(SvgDocument& document) {
         break;
       }
     }
-    if (pending.element->pending_paint) {
-      pending.element->pending_paint = false;
-      svg_pending_adjust(*pending.element, -1);
+    if (const SvgStyle* shared = document.styles.intern(style, &document)) {
+      element.style.share(shared);
+    } else {
+      result = SvgStatus::OutOfMemory;
+    }
+    if (element.pending_paint) {
+      element.pending_paint = false;
+      svg_pending_adjust(element, -1);
     }
   }
   document.pending_paints.clear();
-  return SvgStatus::Ok;
+  return result;
 }
 
 // Gradients inherit from the gradients they name once those are complete, in
@@ -177,6 +193,7 @@ SvgStatus finish_parse(SvgDocument& document, SvgStatus status) {
   parser.expat.reset();
   parser.frames.clear();
   parser.current = nullptr;
+  parser.reading_style = nullptr;
   parser.unlisted_depth = 0;
   SvgStatus resolved = SvgStatus::Ok;
   try {
@@ -213,15 +230,14 @@ SvgStatus abandon_parse(SvgDocument& document, SvgStatus status) {
   return finish_parse(document, status);
 }
 
-// The record of `which` for `style`, the style being read. Only that style
-// defers references, one record a property, so its records are the last two
-// at most.
-std::vector<SvgPendingPaint>::iterator find_pending_paint(SvgDocument& document,
-                                                          const SvgStyle& style, uint32_t which) {
+// The record of `which` for the element whose style is being read. Only that
+// style defers references, one record a property, so its records are the
+// last two at most.
+std::vector<SvgPendingPaint>::iterator find_pending_paint(SvgDocument& document, uint32_t which) {
   std::vector<SvgPendingPaint>& list = document.pending_paints;
   for (size_t back = 1; back <= 2 && back <= list.size(); ++back) {
     SvgPendingPaint& record = list[list.size() - back];
-    if (record.style == &style && record.which == which) {
+    if (record.element == document.parser.current && record.which == which) {
       return list.end() - static_cast<std::ptrdiff_t>(back);
     }
   }
@@ -260,6 +276,20 @@ bool svg_document_may_allocate(SvgDocument& document) {
   return false;
 }
 
+void* svg_document_take_record(SvgDocument& document, size_t bytes) {
+  if (void* record = document.free_records) {
+    std::memcpy(&document.free_records, record, sizeof(void*));
+    return record;
+  }
+  return document.arena.allocate(bytes);
+}
+
+void svg_document_release_record(SvgDocument& document, void* record) {
+  // The first bytes of a released record link it to the next one.
+  std::memcpy(record, &document.free_records, sizeof(void*));
+  document.free_records = record;
+}
+
 bool svg_document_may_copy(SvgDocument& document, uint64_t bytes) {
   if (document.element_limit_reached || bytes > document.copy_byte_limit - document.copy_bytes) {
     document.element_limit_reached = true;
@@ -287,16 +317,16 @@ SvgStatus svg_document_defer_gradient(SvgDocument& document, SvgElement& gradien
 SvgStatus svg_document_defer_paint(SvgDocument& document, SvgStyle& style, uint32_t which,
                                    std::string_view value) {
   SvgParser& parser = document.parser;
-  if (!parser.expat || parser.current == nullptr || &parser.current->style != &style) {
+  if (!parser.expat || parser.current == nullptr || parser.reading_style != &style) {
     return SvgStatus::NothingBuilt;
   }
   std::optional<std::string_view> id = SvgPaint::reference_id(value);
   if (!id || SvgIdTable::find(document.ids, *id) != nullptr) return SvgStatus::NothingBuilt;
   if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;
   try {
-    auto record = find_pending_paint(document, style, which);
+    auto record = find_pending_paint(document, which);
     if (record == document.pending_paints.end()) {
-      document.pending_paints.push_back(SvgPendingPaint{parser.current, &style, which, {}});
+      document.pending_paints.push_back(SvgPendingPaint{parser.current, which, {}});
       record = document.pending_paints.end() - 1;
     }
     record->values.emplace_back(value);
@@ -307,7 +337,8 @@ SvgStatus svg_document_defer_paint(SvgDocument& document, SvgStyle& style, uint3
 }
 
 void svg_document_drop_paints(SvgDocument& document, const SvgStyle& style, uint32_t which) {
-  auto record = find_pending_paint(document, style, which);
+  if (document.parser.reading_style != &style) return;
+  auto record = find_pending_paint(document, which);
   if (record != document.pending_paints.end()) document.pending_paints.erase(record);
 }
 

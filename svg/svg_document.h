@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "svg/svg_arena.h"
 #include "svg/svg_element.h"
 #include "svg/svg_id_table.h"
 #include "svg/svg_image.h"
@@ -42,15 +43,19 @@ struct SvgPendingGradient {
 // plain value, in reading order. The last one that resolves wins.
 struct SvgPendingPaint {
   SvgElement* element = nullptr;
-  SvgStyle* style = nullptr;  // the element's
-  uint32_t which = 0;         // kSvgStylePendingFill or kSvgStylePendingStroke
+  uint32_t which = 0;  // kSvgStylePendingFill or kSvgStylePendingStroke
   std::vector<std::string> values;
 };
 
 struct SvgDocument final : SvgPaintServers {
   double dpi = 90.0;
   std::string base_directory;  // of the file last parsed by name
-  std::unique_ptr<SvgElement> root;
+  // Element records, transformations and id texts of the tree, and the
+  // style records its elements share; released with the tree.
+  SvgArena arena;
+  SvgStylePool styles;
+  void* free_records = nullptr;  // element records released before the tree, for reuse
+  SvgElementPtr root;
   SvgIdTable ids;
   SvgParser parser;
 
@@ -114,6 +119,12 @@ struct SvgDocument final : SvgPaintServers {
 // Counts one allocation against the test hook; false when it is to fail.
 bool svg_document_may_allocate(SvgDocument& document);
 
+// Memory for one element record of `bytes` (always sizeof(SvgElement)): a
+// released one, else a new piece of the arena. nullptr when memory runs out.
+void* svg_document_take_record(SvgDocument& document, size_t bytes);
+// Takes back the memory of a destroyed element record for reuse.
+void svg_document_release_record(SvgDocument& document, void* record);
+
 // Counts a copy's data (path blocks, font family, dash list) against the copy
 // byte limit; false, with the limit marked reached, when it would pass it.
 bool svg_document_may_copy(SvgDocument& document, uint64_t bytes);
@@ -129,5 +140,6 @@ SvgStatus svg_document_defer_gradient(SvgDocument& document, SvgElement& gradien
 SvgStatus svg_document_defer_paint(SvgDocument& document, SvgStyle& style, uint32_t which,
                                    std::string_view value);
 // Drops the references kept for `which` of `style` (the style being read),
-// which a later value of the same property replaces.
+// which a later value of the same property replaces. Nothing for any other
+// style.
 void svg_document_drop_paints(SvgDocument& document, const SvgStyle& style, uint32_t which);

@@ -1,5 +1,6 @@
 #include "svg/svg_element.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -9,7 +10,7 @@ namespace {
 
 // Moves every element `element` owns into `out`, so that destroying it
 // afterwards does not recurse.
-void take_owned_elements(SvgElement& element, std::vector<std::unique_ptr<SvgElement>>& out) {
+void take_owned_elements(SvgElement& element, std::vector<SvgElementPtr>& out) {
   if (auto* pattern = std::get_if<SvgPattern>(&element.data); pattern && pattern->content) {
     out.push_back(std::move(pattern->content));
   }
@@ -23,8 +24,9 @@ void take_owned_elements(SvgElement& element, std::vector<std::unique_ptr<SvgEle
 
 // What a copy of `element` holds beyond its record.
 uint64_t data_bytes(const SvgElement& element) {
-  uint64_t bytes = element.style.dash_array.size() * sizeof(double);
-  if (element.style.font_family) bytes += element.style.font_family->size();
+  const SvgStyle& style = element.style.values();
+  uint64_t bytes = style.dash_array.size() * sizeof(double);
+  if (style.font_family) bytes += style.font_family->size();
   if (const SvgPath* path = std::get_if<SvgPath>(&element.data)) bytes += path->storage_bytes();
   if (const SvgGradient* gradient = element.gradient()) {
     bytes += gradient->stops.size() * sizeof(SvgGradientStop);
@@ -39,7 +41,7 @@ uint64_t data_bytes(const SvgElement& element) {
 bool copy_record(const SvgElement& source, SvgElement& copy) {
   try {
     if (const SvgGradient* gradient = source.gradient()) {
-      copy.data = *gradient;
+      *copy.gradient() = *gradient;
     } else if (const SvgImage* image = source.image()) {
       copy.data = *image;
     } else if (const SvgTextChunk* chunk = source.text_chunk()) {
@@ -54,7 +56,7 @@ bool copy_record(const SvgElement& source, SvgElement& copy) {
       target.height = pattern->height;
       target.transform = pattern->transform;
       if (pattern->content) {
-        std::unique_ptr<SvgElement> content;
+        SvgElementPtr content;
         if (SvgElement::create(*source.document, SvgElementKind::Group, &copy, &content) !=
             SvgStatus::Ok) {
           return false;
@@ -68,22 +70,19 @@ bool copy_record(const SvgElement& source, SvgElement& copy) {
   return true;
 }
 
-// A copy of one element without its children.
-SvgStatus copy_one(const SvgElement& source, uint32_t depth, std::unique_ptr<SvgElement>* out) {
+// A copy of one element without its children. The copy shares the
+// original's transformation, id text and style record, which never change.
+SvgStatus copy_one(const SvgElement& source, uint32_t depth, SvgElementPtr* out) {
   if (!svg_document_may_copy(*source.document, data_bytes(source))) {
     return SvgStatus::OutOfMemory;
   }
-  std::unique_ptr<SvgElement> copy;
+  SvgElementPtr copy;
   SvgStatus status = SvgElement::create(*source.document, source.kind, source.parent, &copy);
   if (status != SvgStatus::Ok) return status;
   copy->depth = depth;
   copy->transform = source.transform;
-  status = SvgStyle::copy(copy->style, source.style);
-  if (status != SvgStatus::Ok) return status;
-  if (source.id) {
-    if (!svg_document_may_allocate(*source.document)) return SvgStatus::OutOfMemory;
-    copy->id.emplace(*source.id);
-  }
+  copy->style = source.style;
+  copy->id = source.id;
   if (const SvgGroup* group = source.group()) {
     SvgGroup& target = std::get<SvgGroup>(copy->data);
     target.width = group->width;
@@ -107,38 +106,46 @@ SvgStatus copy_one(const SvgElement& source, uint32_t depth, std::unique_ptr<Svg
   return SvgStatus::Ok;
 }
 
-}  // namespace
-
-SvgKindData svg_kind_data_initial(SvgElementKind kind) {
-  switch (kind) {
-    case SvgElementKind::Svg:
-    case SvgElementKind::Group:
-    case SvgElementKind::Defs:
-    case SvgElementKind::Use:
-    case SvgElementKind::Symbol:
-    case SvgElementKind::Text: return SvgGroup{};
-    case SvgElementKind::Path: return SvgKindData(std::in_place_type<SvgPath>);
-    case SvgElementKind::Circle:
-    case SvgElementKind::Ellipse: return SvgEllipseShape{};
-    case SvgElementKind::Line: return SvgLineShape{};
-    case SvgElementKind::Rect: return SvgRectShape{};
-    case SvgElementKind::Gradient: return SvgGradient{};
-    case SvgElementKind::Pattern: return SvgKindData(std::in_place_type<SvgPattern>);
-    case SvgElementKind::Image: return SvgImage{};
-    case SvgElementKind::TextChunk: return SvgTextChunk{};
-    default: return std::monostate{};
+// Puts the initial kind data of `kind` in place; false when memory runs out.
+bool init_kind_data(SvgKindData& data, SvgElementKind kind) {
+  try {
+    switch (kind) {
+      case SvgElementKind::Svg:
+      case SvgElementKind::Group:
+      case SvgElementKind::Defs:
+      case SvgElementKind::Use:
+      case SvgElementKind::Symbol:
+      case SvgElementKind::Text: data.emplace<SvgGroup>(); break;
+      case SvgElementKind::Path: data.emplace<SvgPath>(); break;
+      case SvgElementKind::Circle:
+      case SvgElementKind::Ellipse: data.emplace<SvgEllipseShape>(); break;
+      case SvgElementKind::Line: data.emplace<SvgLineShape>(); break;
+      case SvgElementKind::Rect: data.emplace<SvgRectShape>(); break;
+      case SvgElementKind::Gradient:
+        data.emplace<std::unique_ptr<SvgGradient>>(std::make_unique<SvgGradient>());
+        break;
+      case SvgElementKind::Pattern: data.emplace<SvgPattern>(); break;
+      case SvgElementKind::Image: data.emplace<SvgImage>(); break;
+      case SvgElementKind::TextChunk: data.emplace<SvgTextChunk>(); break;
+      default: break;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  return true;
 }
+
+}  // namespace
 
 SvgElement::~SvgElement() {
   if (document != nullptr) --document->element_count;
   SvgGroup* own = group();
   if (own == nullptr || own->children.empty()) return;
-  std::vector<std::unique_ptr<SvgElement>> doomed;
+  std::vector<SvgElementPtr> doomed;
   try {
     take_owned_elements(*this, doomed);
     while (!doomed.empty()) {
-      std::unique_ptr<SvgElement> element = std::move(doomed.back());
+      SvgElementPtr element = std::move(doomed.back());
       doomed.pop_back();
       take_owned_elements(*element, doomed);
     }
@@ -147,31 +154,68 @@ SvgElement::~SvgElement() {
   }
 }
 
+void SvgElementRelease::operator()(SvgElement* element) const {
+  SvgDocument* document = element->document;
+  element->~SvgElement();
+  svg_document_release_record(*document, element);
+}
+
 SvgStatus SvgElement::create(SvgDocument& document, SvgElementKind kind, SvgElement* parent,
-                             std::unique_ptr<SvgElement>* out) {
+                             SvgElementPtr* out) {
   if (document.element_limit_reached || document.element_count >= document.element_limit) {
     document.element_limit_reached = true;
     document.allocation_failed = true;
     return SvgStatus::OutOfMemory;
   }
   if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;
-  std::unique_ptr<SvgElement> element(new (std::nothrow) SvgElement);
-  if (!element) {
+  void* record = svg_document_take_record(document, sizeof(SvgElement));
+  if (record == nullptr) {
     document.allocation_failed = true;
     return SvgStatus::OutOfMemory;
   }
+  SvgElementPtr element(new (record) SvgElement);
   element->document = &document;
   ++document.element_count;
   element->parent = parent;
   element->kind = kind;
-  SvgStyle::init(element->style, &document);
-  element->data = svg_kind_data_initial(kind);
   if (parent != nullptr) element->depth = parent->depth + 1;
+  if (!init_kind_data(element->data, kind)) {
+    document.allocation_failed = true;
+    return SvgStatus::OutOfMemory;
+  }
   *out = std::move(element);
   return SvgStatus::Ok;
 }
 
-SvgStatus SvgElement::append(SvgElement& container, std::unique_ptr<SvgElement> child, bool first) {
+SvgStatus SvgElement::set_id(SvgElement& element, std::string_view text) {
+  SvgDocument& document = *element.document;
+  if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;
+  const char* copy = document.arena.copy_text(text);
+  if (copy == nullptr) {
+    document.allocation_failed = true;
+    return SvgStatus::OutOfMemory;
+  }
+  element.id = copy;
+  return SvgStatus::Ok;
+}
+
+SvgStatus SvgElement::set_transform(SvgElement& element, const SvgMatrix& matrix) {
+  static const SvgMatrix kIdentity;
+  if (std::memcmp(&matrix, &kIdentity, sizeof matrix) == 0) {
+    element.transform = SvgMatrixRef();
+    return SvgStatus::Ok;
+  }
+  SvgDocument& document = *element.document;
+  void* memory = document.arena.allocate(sizeof(SvgMatrix));
+  if (memory == nullptr) {
+    document.allocation_failed = true;
+    return SvgStatus::OutOfMemory;
+  }
+  element.transform = SvgMatrixRef(new (memory) SvgMatrix(matrix));
+  return SvgStatus::Ok;
+}
+
+SvgStatus SvgElement::append(SvgElement& container, SvgElementPtr child, bool first) {
   SvgGroup* group = container.group();
   if (group == nullptr) return SvgStatus::NothingBuilt;
   if (!svg_document_may_allocate(*container.document)) return SvgStatus::OutOfMemory;
@@ -191,10 +235,9 @@ SvgStatus SvgElement::append(SvgElement& container, std::unique_ptr<SvgElement> 
   return SvgStatus::Ok;
 }
 
-SvgStatus SvgElement::deep_copy(const SvgElement& source, uint32_t depth,
-                                std::unique_ptr<SvgElement>* out) {
+SvgStatus SvgElement::deep_copy(const SvgElement& source, uint32_t depth, SvgElementPtr* out) {
   out->reset();
-  std::unique_ptr<SvgElement> top;
+  SvgElementPtr top;
   SvgStatus status = copy_one(source, depth, &top);
   if (status != SvgStatus::Ok) return status;
   // Pairs (original, copy) whose children are still to be copied.
@@ -212,8 +255,8 @@ SvgStatus SvgElement::deep_copy(const SvgElement& source, uint32_t depth,
       }
       const SvgGroup* group = original->group();
       if (group == nullptr || copy->depth >= kSvgMaxDepth) continue;
-      for (const std::unique_ptr<SvgElement>& child : group->children) {
-        std::unique_ptr<SvgElement> child_copy;
+      for (const SvgElementPtr& child : group->children) {
+        SvgElementPtr child_copy;
         status = copy_one(*child, copy->depth + 1, &child_copy);
         if (status != SvgStatus::Ok) return status;
         SvgElement* placed = child_copy.get();

@@ -42,7 +42,7 @@ SvgStatus build(SvgParser& parser, SvgParseFrame& frame, SvgElementKind kind, bo
     parser.skip_subtree = true;
     return SvgStatus::NothingBuilt;
   }
-  std::unique_ptr<SvgElement> element;
+  SvgElementPtr element;
   SvgStatus status = SvgElement::create(*parser.document, kind, frame.container, &element);
   if (status != SvgStatus::Ok) return status;
   SvgElement* placed = element.get();
@@ -67,14 +67,20 @@ SvgStatus parse_svg(SvgParser& parser, SvgParseFrame& frame, const SvgAttributes
     parser.skip_subtree = true;
     return SvgStatus::NothingBuilt;
   }
-  std::unique_ptr<SvgElement> element;
+  SvgElementPtr element;
   SvgStatus status = SvgElement::create(document, SvgElementKind::Svg, nullptr, &element);
   if (status != SvgStatus::Ok) return status;
   SvgElement* root = element.get();
   document.root = std::move(element);
   frame.container = root;
   *built = root;
-  return SvgStyle::apply_root_defaults(root->style);
+  SvgStyle defaults;
+  SvgStyle::init(defaults, &document);
+  status = SvgStyle::apply_root_defaults(defaults);
+  const SvgStyle* shared = document.styles.intern(defaults, &document);
+  if (shared == nullptr) return SvgStatus::OutOfMemory;
+  root->style.share(shared);
+  return status;
 }
 
 // The parse step of an element that reads nothing at its start tag.
@@ -281,7 +287,7 @@ SvgStatus parse_pattern(SvgParser& parser, SvgParseFrame& frame, const SvgAttrib
     return SvgStatus::NothingBuilt;
   }
   // The content group first, so that a built pattern always has one.
-  std::unique_ptr<SvgElement> content;
+  SvgElementPtr content;
   SvgStatus status = SvgElement::create(*parser.document, SvgElementKind::Group, nullptr, &content);
   if (status != SvgStatus::Ok) return status;
   status = build(parser, frame, SvgElementKind::Pattern, false, built);
@@ -366,7 +372,7 @@ const SvgElementEntry* svg_element_entry_find(std::string_view name) {
 
 SvgStatus svg_use_attach_copy(SvgElement& use, const SvgElement& target) {
   if (use.depth >= kSvgMaxDepth) return SvgStatus::Ok;  // the copy would be too deep
-  std::unique_ptr<SvgElement> copy;
+  SvgElementPtr copy;
   SvgStatus status = SvgElement::deep_copy(target, use.depth + 1, &copy);
   if (status != SvgStatus::Ok) return status;
   if (copy->kind == SvgElementKind::Symbol) {

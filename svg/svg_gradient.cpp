@@ -205,7 +205,8 @@ SvgStatus SvgGradient::add_stop(SvgParser& parser, SvgParseFrame& frame,
   if (const char* color = attributes.get(SvgAttributeName::StopColor)) stop.color.parse(color);
   if (stop.color.is_current_color != 0) {
     // The gradient's own colour; black when it sets none.
-    stop.color = container->style.has(kSvgStyleColor) ? container->style.color : SvgColor{};
+    const SvgStyle& own = container->style.values();
+    stop.color = own.has(kSvgStyleColor) ? own.color : SvgColor{};
     if (stop.color.is_current_color != 0) stop.color = SvgColor{};
   }
   if (!svg_document_may_allocate(document)) return SvgStatus::OutOfMemory;

@@ -33,3 +33,18 @@ struct SvgMatrix {
   // holds the items before the failing one.
   SvgStatus parse(std::string_view text);
 };
+
+// A matrix kept elsewhere (in the document that made it), or the identity.
+// Converts to the matrix itself, so `SvgMatrix m = ref;` reads it.
+class SvgMatrixRef {
+ public:
+  SvgMatrixRef() = default;
+  explicit SvgMatrixRef(const SvgMatrix* matrix) : matrix_(matrix) {}
+
+  SvgMatrix matrix() const { return matrix_ != nullptr ? *matrix_ : SvgMatrix{}; }
+  operator SvgMatrix() const { return matrix(); }
+  bool is_identity() const { return matrix_ == nullptr; }
+
+ private:
+  const SvgMatrix* matrix_ = nullptr;  // nullptr: the identity
+};

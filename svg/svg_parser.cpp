@@ -38,18 +38,40 @@ SvgStatus settle(SvgParser& parser, SvgStatus status) {
   return status;
 }
 
+// The style of `element`: what it had (the root's defaults) with its style
+// attributes read over it, shared through the document's pool.
+SvgStatus read_style(SvgParser& parser, SvgElement& element, const SvgAttributes& attributes) {
+  if (!attributes.may_style()) return SvgStatus::Ok;
+  SvgDocument& document = *parser.document;
+  SvgStyle& style = parser.style;
+  style = element.style.values();
+  style.document = &document;
+  parser.reading_style = &style;
+  SvgStatus status = SvgStyle::read_attributes(style, attributes);
+  parser.reading_style = nullptr;
+  // What was read before a failure stays, as it would in place.
+  const SvgStyle* shared = document.styles.intern(style, &document);
+  if (shared == nullptr) return SvgStatus::OutOfMemory;
+  element.style.share(shared);
+  return status;
+}
+
 // The common attributes: transform, style, id, then what the kind reads after them.
 SvgStatus read_common_attributes(SvgParser& parser, const SvgElementEntry& entry,
                                  SvgElement& element, const SvgAttributes& attributes) {
   if (const char* transform = attributes.get(SvgAttributeName::Transform)) {
-    SvgStatus status = element.transform.parse(transform);
+    SvgMatrix matrix;
+    SvgStatus status = matrix.parse(transform);
+    // The items before a malformed one stay, as they would in place.
+    SvgStatus kept = SvgElement::set_transform(element, matrix);
+    if (kept != SvgStatus::Ok) return kept;
     if (status != SvgStatus::Ok) return status;
   }
-  SvgStatus status = SvgStyle::read_attributes(element.style, attributes);
+  SvgStatus status = read_style(parser, element, attributes);
   if (status != SvgStatus::Ok) return status;
   if (const char* id = attributes.get(SvgAttributeName::Id)) {
-    if (!svg_document_may_allocate(*parser.document)) return SvgStatus::OutOfMemory;
-    element.id.emplace(id);
+    status = SvgElement::set_id(element, id);
+    if (status != SvgStatus::Ok) return status;
   }
   if (entry.read_after != nullptr) return entry.read_after(parser, element, attributes);
   return SvgStatus::Ok;
@@ -101,12 +123,12 @@ void start_element(SvgParser& parser, const char* name, const char** pairs) {
   parser.current = built;
   status = read_common_attributes(parser, *entry, *built, attributes);
   parser.current = nullptr;
-  if (built->style.pending != 0 && !built->pending_paint) {
+  if (built->style.values().pending != 0 && !built->pending_paint) {
     built->pending_paint = true;
     svg_pending_adjust(*built, +1);
   }
-  if (status == SvgStatus::Ok && built->id) {
-    status = SvgIdTable::insert(parser.document->ids, *built->id, built);
+  if (status == SvgStatus::Ok && built->id != nullptr) {
+    status = SvgIdTable::insert(parser.document->ids, built->id_text(), built);
   }
   settle(parser, status);
 }
@@ -155,6 +177,7 @@ void XMLCALL on_start(void* user_data, const XML_Char* name, const XML_Char** pa
     start_element(parser, name, pairs);
   } catch (const std::bad_alloc&) {
     parser.current = nullptr;
+    parser.reading_style = nullptr;
     settle(parser, SvgStatus::OutOfMemory);
   }
 }

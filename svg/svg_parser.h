@@ -10,6 +10,7 @@
 
 #include "svg/svg_attributes.h"
 #include "svg/svg_status.h"
+#include "svg/svg_style.h"
 
 struct SvgDocument;
 struct SvgElement;
@@ -41,9 +42,11 @@ struct SvgParser {
   // Why the parse cannot go on (malformed XML, a failed begin); Ok while it can.
   // Failures of single elements do not halt it.
   SvgStatus halted = SvgStatus::Ok;
-  SvgElement* current = nullptr;  // the element whose attributes are being read
-  bool skip_subtree = false;      // set by a parse step: skip this element's subtree
-  std::string character_scratch;  // normalised character data
+  SvgElement* current = nullptr;      // the element whose attributes are being read
+  SvgStyle style;                     // where its style is read before it is shared
+  SvgStyle* reading_style = nullptr;  // &style while it is read, else nullptr
+  bool skip_subtree = false;          // set by a parse step: skip this element's subtree
+  std::string character_scratch;      // normalised character data
   // Whether the character data so far in this element ended inside a run of
   // spaces, tabs and line feeds; expat splits runs at line feeds and at
   // buffer boundaries.

@@ -1,6 +1,8 @@
 #include "svg/svg_path.h"
 
-#include <new>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "svg/svg_numbers.h"
@@ -91,61 +93,59 @@ int svg_path_command_numbers(SvgPathCommand command) {
 
 namespace {
 
-template <typename Block>
-void delete_blocks(Block* block) {
-  while (block != nullptr) {
-    Block* next = block->next;
-    delete block;
-    block = next;
-  }
+// A block holding `numbers` numbers and then `commands` command codes.
+size_t block_bytes(uint32_t numbers, uint32_t commands) {
+  return size_t{numbers} * sizeof(double) + commands;
 }
 
-template <typename Block>
-size_t block_bytes(const Block* block) {
-  size_t bytes = 0;
-  for (; block != nullptr; block = block->next) bytes += sizeof *block;
-  return bytes;
-}
-
-// Appends `block` to the list running from `first` to `last`.
-template <typename Block>
-void link_block(Block*& first, Block*& last, Block* block) {
-  block->previous = last;
-  if (last != nullptr) {
-    last->next = block;
-  } else {
-    first = block;
-  }
-  last = block;
-}
-
-// Appends one command code and its numbers. A command's numbers always lie in
-// one number block, so a replay can read them in place.
-SvgStatus path_append(SvgPath& path, SvgPathCommand command, const double* numbers, int count) {
-  // Both blocks that may be needed are allocated before either is linked, so a
-  // failure leaves the path as it was.
-  SvgPathCommandBlock* new_commands = nullptr;
-  SvgPathNumberBlock* new_numbers = nullptr;
-  if (path.commands_last == nullptr || path.commands_last->count == kSvgPathBlockSize) {
-    new_commands = new (std::nothrow) SvgPathCommandBlock;
-    if (new_commands == nullptr) return SvgStatus::OutOfMemory;
-  }
-  if (count > 0 &&
-      (path.numbers_last == nullptr || path.numbers_last->count + count > kSvgPathBlockSize)) {
-    new_numbers = new (std::nothrow) SvgPathNumberBlock;
-    if (new_numbers == nullptr) {
-      delete new_commands;
-      return SvgStatus::OutOfMemory;
+// Moves the path's contents into a block of the given capacities (not
+// below its counts); false when the block cannot be had.
+bool resize_block(SvgPath& path, uint32_t number_capacity, uint32_t command_capacity) {
+  double* numbers = nullptr;
+  uint8_t* commands = nullptr;
+  if (number_capacity + size_t{command_capacity} > 0) {
+    void* block = std::malloc(block_bytes(number_capacity, command_capacity));
+    if (block == nullptr) return false;
+    numbers = static_cast<double*>(block);
+    commands = reinterpret_cast<uint8_t*>(numbers + number_capacity);
+    if (path.number_count > 0) {
+      std::memcpy(numbers, path.numbers, path.number_count * sizeof(double));
     }
+    if (path.command_count > 0) std::memcpy(commands, path.commands, path.command_count);
   }
-  if (new_commands != nullptr) link_block(path.commands, path.commands_last, new_commands);
-  if (new_numbers != nullptr) link_block(path.numbers, path.numbers_last, new_numbers);
-  SvgPathCommandBlock* commands = path.commands_last;
-  commands->commands[commands->count++] = static_cast<int32_t>(command);
-  if (count > 0) {
-    SvgPathNumberBlock* block = path.numbers_last;
-    for (int i = 0; i < count; ++i) block->numbers[block->count++] = numbers[i];
+  std::free(path.numbers);
+  path.numbers = numbers;
+  path.commands = commands;
+  path.number_capacity = number_capacity;
+  path.command_capacity = command_capacity;
+  return true;
+}
+
+// Room for one more command and `count` more numbers, doubling what runs out.
+bool make_room(SvgPath& path, int count) {
+  constexpr uint32_t kLargest = UINT32_MAX / 4;
+  uint32_t numbers = path.number_capacity;
+  uint32_t commands = path.command_capacity;
+  if (path.number_count + static_cast<uint32_t>(count) > numbers) {
+    if (numbers >= kLargest) return false;
+    numbers = numbers == 0 ? 16 : numbers * 2;
   }
+  if (path.command_count == commands) {
+    if (commands >= kLargest) return false;
+    commands = commands == 0 ? 8 : commands * 2;
+  }
+  return resize_block(path, numbers, commands);
+}
+
+// Appends one command code and its numbers.
+SvgStatus path_append(SvgPath& path, SvgPathCommand command, const double* numbers, int count) {
+  if ((path.command_count == path.command_capacity ||
+       path.number_count + static_cast<uint32_t>(count) > path.number_capacity) &&
+      !make_room(path, count)) {
+    return SvgStatus::OutOfMemory;
+  }
+  path.commands[path.command_count++] = static_cast<uint8_t>(command);
+  for (int i = 0; i < count; ++i) path.numbers[path.number_count++] = numbers[i];
   path.last_command = static_cast<int32_t>(command);
   return SvgStatus::Ok;
 }
@@ -166,13 +166,20 @@ SvgPath& SvgPath::operator=(SvgPath&& other) noexcept {
     cubic_reflection_y = other.cubic_reflection_y;
     quad_reflection_x = other.quad_reflection_x;
     quad_reflection_y = other.quad_reflection_y;
-    commands = std::exchange(other.commands, nullptr);
-    commands_last = std::exchange(other.commands_last, nullptr);
     numbers = std::exchange(other.numbers, nullptr);
-    numbers_last = std::exchange(other.numbers_last, nullptr);
+    commands = std::exchange(other.commands, nullptr);
+    number_count = std::exchange(other.number_count, 0);
+    number_capacity = std::exchange(other.number_capacity, 0);
+    command_count = std::exchange(other.command_count, 0);
+    command_capacity = std::exchange(other.command_capacity, 0);
     other.release();
   }
   return *this;
+}
+
+void SvgPath::shrink_to_fit() {
+  if (number_capacity == number_count && command_capacity == command_count) return;
+  resize_block(*this, number_count, command_count);
 }
 
 SvgStatus SvgPath::move_to(double x, double y) {
@@ -234,7 +241,9 @@ SvgStatus SvgPath::close() {
   return SvgStatus::Ok;
 }
 
-SvgStatus SvgPath::parse_data(std::string_view text) {
+namespace {
+
+SvgStatus read_data(SvgPath& path, std::string_view text) {
   size_t i = 0;
   while (true) {
     while (i < text.size() && svg_is_space(text[i])) ++i;
@@ -243,7 +252,7 @@ SvgStatus SvgPath::parse_data(std::string_view text) {
     if (entry == nullptr) return SvgStatus::Malformed;
     ++i;
     if (entry->numbers == 0) {
-      SvgStatus status = close();
+      SvgStatus status = path.close();
       if (status != SvgStatus::Ok) return status;
       continue;
     }
@@ -256,7 +265,7 @@ SvgStatus SvgPath::parse_data(std::string_view text) {
         break;
       }
       i += end;
-      SvgStatus status = apply_path_command(*this, code, values);
+      SvgStatus status = apply_path_command(path, code, values);
       if (status != SvgStatus::Ok) return status;
       // Further pairs after a moveto are linetos.
       if (code == 0) code = 2;
@@ -265,7 +274,7 @@ SvgStatus SvgPath::parse_data(std::string_view text) {
   }
 }
 
-SvgStatus SvgPath::parse_points(std::string_view text, bool close_path) {
+SvgStatus read_points(SvgPath& path, std::string_view text, bool close_path) {
   size_t i = 0;
   bool first = true;
   while (i < text.size()) {
@@ -275,67 +284,102 @@ SvgStatus SvgPath::parse_points(std::string_view text, bool close_path) {
       return SvgStatus::Malformed;
     }
     i += end;
-    SvgStatus status = first ? move_to(values[0], values[1]) : line_to(values[0], values[1]);
+    SvgStatus status =
+        first ? path.move_to(values[0], values[1]) : path.line_to(values[0], values[1]);
     if (status != SvgStatus::Ok) return status;
     first = false;
     i = svg_skip_space(text, i);
   }
-  return close_path ? close() : SvgStatus::Ok;
+  return close_path ? path.close() : SvgStatus::Ok;
+}
+
+// Room for what `text` probably holds, so that a short path is read into
+// one block and only shrunk afterwards: a number takes at least one
+// character and a separator, most commands several numbers. Long texts
+// start from a bounded guess and grow by doubling.
+void reserve_for(SvgPath& path, std::string_view text) {
+  if (path.number_capacity > 0 || path.command_capacity > 0) return;
+  const uint32_t guess = static_cast<uint32_t>(std::min<size_t>(text.size(), 8192));
+  resize_block(path, std::max<uint32_t>(16, guess / 2), std::max<uint32_t>(8, guess / 4));
+}
+
+}  // namespace
+
+SvgStatus SvgPath::parse_data(std::string_view text) {
+  reserve_for(*this, text);
+  SvgStatus status = read_data(*this, text);
+  shrink_to_fit();
+  return status;
+}
+
+SvgStatus SvgPath::parse_points(std::string_view text, bool close_path) {
+  reserve_for(*this, text);
+  SvgStatus status = read_points(*this, text, close_path);
+  shrink_to_fit();
+  return status;
 }
 
 SvgStatus SvgPath::replay(RenderEngine& engine) const {
-  const SvgPathNumberBlock* number_block = numbers;
-  int number_index = 0;
-  for (const SvgPathCommandBlock* block = commands; block != nullptr; block = block->next) {
-    for (int k = 0; k < block->count; ++k) {
-      const SvgPathCommand command = static_cast<SvgPathCommand>(block->commands[k]);
-      const int count = svg_path_command_numbers(command);
-      const double* v = nullptr;
-      if (count > 0) {
-        // The command's numbers are in one block: the current one if they fit,
-        // else the next.
-        if (number_block != nullptr && number_index + count > number_block->count) {
-          number_block = number_block->next;
-          number_index = 0;
-        }
-        if (number_block == nullptr) return SvgStatus::Malformed;
-        v = number_block->numbers + number_index;
-        number_index += count;
-      }
-      SvgStatus status = SvgStatus::Ok;
-      switch (command) {
-        case SvgPathCommand::MoveTo: status = engine.path_move_to(v[0], v[1]); break;
-        case SvgPathCommand::LineTo: status = engine.path_line_to(v[0], v[1]); break;
-        case SvgPathCommand::CurveTo:
-          status = engine.path_curve_to(v[0], v[1], v[2], v[3], v[4], v[5]);
-          break;
-        case SvgPathCommand::QuadTo: status = engine.path_quad_to(v[0], v[1], v[2], v[3]); break;
-        case SvgPathCommand::ArcTo:
-          status = engine.path_arc_to(v[0], v[1], v[2], svg_truncate_to_int32(v[3]),
-                                      svg_truncate_to_int32(v[4]), v[5], v[6]);
-          break;
-        case SvgPathCommand::Close: status = engine.path_close(); break;
-      }
-      if (status != SvgStatus::Ok) return status;
+  uint32_t used = 0;
+  for (uint32_t k = 0; k < command_count; ++k) {
+    const SvgPathCommand command = static_cast<SvgPathCommand>(commands[k]);
+    const uint32_t count = static_cast<uint32_t>(svg_path_command_numbers(command));
+    if (count > number_count - used) return SvgStatus::Malformed;
+    const double* v = numbers + used;
+    used += count;
+    SvgStatus status = SvgStatus::Ok;
+    switch (command) {
+      case SvgPathCommand::MoveTo: status = engine.path_move_to(v[0], v[1]); break;
+      case SvgPathCommand::LineTo: status = engine.path_line_to(v[0], v[1]); break;
+      case SvgPathCommand::CurveTo:
+        status = engine.path_curve_to(v[0], v[1], v[2], v[3], v[4], v[5]);
+        break;
+      case SvgPathCommand::QuadTo: status = engine.path_quad_to(v[0], v[1], v[2], v[3]); break;
+      case SvgPathCommand::ArcTo:
+        status = engine.path_arc_to(v[0], v[1], v[2], svg_truncate_to_int32(v[3]),
+                                    svg_truncate_to_int32(v[4]), v[5], v[6]);
+        break;
+      case SvgPathCommand::Close: status = engine.path_close(); break;
     }
+    if (status != SvgStatus::Ok) return status;
   }
   return engine.draw_path();
 }
 
-size_t SvgPath::storage_bytes() const { return block_bytes(commands) + block_bytes(numbers); }
+size_t SvgPath::storage_bytes() const { return block_bytes(number_capacity, command_capacity); }
 
 SvgStatus SvgPath::copy(SvgPath& destination, const SvgPath& source) {
   if (&destination == &source) return SvgStatus::Ok;
   destination.release();
-  SvgPathCopySink sink(destination);
-  return source.replay(sink);
+  if (!resize_block(destination, source.number_count, source.command_count)) {
+    return SvgStatus::OutOfMemory;
+  }
+  if (source.number_count > 0) {
+    std::memcpy(destination.numbers, source.numbers, source.number_count * sizeof(double));
+  }
+  if (source.command_count > 0) {
+    std::memcpy(destination.commands, source.commands, source.command_count);
+  }
+  destination.number_count = source.number_count;
+  destination.command_count = source.command_count;
+  destination.start_x = source.start_x;
+  destination.start_y = source.start_y;
+  destination.current_x = source.current_x;
+  destination.current_y = source.current_y;
+  destination.last_command = source.last_command;
+  destination.cubic_reflection_x = source.cubic_reflection_x;
+  destination.cubic_reflection_y = source.cubic_reflection_y;
+  destination.quad_reflection_x = source.quad_reflection_x;
+  destination.quad_reflection_y = source.quad_reflection_y;
+  return SvgStatus::Ok;
 }
 
 void SvgPath::release() {
-  delete_blocks(commands);
-  delete_blocks(numbers);
-  commands = commands_last = nullptr;
-  numbers = numbers_last = nullptr;
+  std::free(numbers);
+  numbers = nullptr;
+  commands = nullptr;
+  number_count = number_capacity = 0;
+  command_count = command_capacity = 0;
   start_x = start_y = current_x = current_y = 0.0;
   cubic_reflection_x = cubic_reflection_y = 0.0;
   quad_reflection_x = quad_reflection_y = 0.0;

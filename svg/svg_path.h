@@ -1,15 +1,14 @@
 #pragma once
-// Stored path geometry: a list of absolute commands in blocks of 64 command
-// codes and 64 numbers, appended without ever moving stored data, replayed
-// into a RenderEngine.
+// Stored path geometry: a list of absolute commands with their numbers, kept
+// in one block of exactly the size they need once a path is read, and
+// replayed into a RenderEngine.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "svg/render_engine.h"
 #include "svg/svg_status.h"
-
-inline constexpr int kSvgPathBlockSize = 64;
 
 // The six stored command codes (all absolute).
 enum class SvgPathCommand : int32_t {
@@ -24,34 +23,24 @@ enum class SvgPathCommand : int32_t {
 // How many numbers a stored command carries.
 int svg_path_command_numbers(SvgPathCommand command);
 
-struct SvgPathCommandBlock {
-  int32_t count = 0;
-  int32_t commands[kSvgPathBlockSize];
-  SvgPathCommandBlock* next = nullptr;
-  SvgPathCommandBlock* previous = nullptr;
-};
-
-struct SvgPathNumberBlock {
-  int32_t count = 0;
-  double numbers[kSvgPathBlockSize];
-  SvgPathNumberBlock* next = nullptr;
-  SvgPathNumberBlock* previous = nullptr;
-};
-
 struct SvgPath {
   double start_x = 0.0;  // start of the current subpath (the last moveto)
   double start_y = 0.0;
   double current_x = 0.0;
   double current_y = 0.0;
-  int32_t last_command = 0;                 // code of the last command appended
-  double cubic_reflection_x = 0.0;          // last cubic's second control point reflected
-  double cubic_reflection_y = 0.0;          // about its end point
-  double quad_reflection_x = 0.0;           // last quadratic's control point reflected
-  double quad_reflection_y = 0.0;           // about its end point
-  SvgPathCommandBlock* commands = nullptr;  // owned, in append order
-  SvgPathCommandBlock* commands_last = nullptr;
-  SvgPathNumberBlock* numbers = nullptr;  // owned, in append order
-  SvgPathNumberBlock* numbers_last = nullptr;
+  int32_t last_command = 0;         // code of the last command appended
+  double cubic_reflection_x = 0.0;  // last cubic's second control point reflected
+  double cubic_reflection_y = 0.0;  // about its end point
+  double quad_reflection_x = 0.0;   // last quadratic's control point reflected
+  double quad_reflection_y = 0.0;   // about its end point
+  // One owned block: the numbers of all commands in order, then the command
+  // codes, one byte each.
+  double* numbers = nullptr;
+  uint8_t* commands = nullptr;
+  uint32_t number_count = 0;
+  uint32_t number_capacity = 0;
+  uint32_t command_count = 0;
+  uint32_t command_capacity = 0;
 
   SvgPath() = default;
   ~SvgPath() { release(); }
@@ -60,12 +49,13 @@ struct SvgPath {
   SvgPath(SvgPath&& other) noexcept;
   SvgPath& operator=(SvgPath&& other) noexcept;
 
-  bool empty() const { return commands == nullptr; }
-  // The bytes of all blocks.
+  bool empty() const { return command_count == 0; }
+  // The bytes of the block.
   size_t storage_bytes() const;
 
   // Builder: each appends one command and keeps the bookkeeping; OutOfMemory
-  // when a block cannot be allocated (the path keeps what fit).
+  // when the block cannot grow (the path keeps what fit). The block grows
+  // by doubling while a path is built.
   SvgStatus move_to(double x, double y);
   SvgStatus line_to(double x, double y);
   SvgStatus curve_to(double x1, double y1, double x2, double y2, double x, double y);
@@ -73,101 +63,28 @@ struct SvgPath {
   SvgStatus arc_to(double rx, double ry, double rotation, int large_arc, int sweep, double x,
                    double y);
   SvgStatus close();
+  // Gives back the room the doubling left unused; keeps the block as it is
+  // when a smaller one cannot be had.
+  void shrink_to_fit();
 
   // Path data (the "d" attribute). An unexpected character gives Malformed,
   // keeping what was appended before it; an incomplete last set of numbers is
-  // dropped silently.
+  // dropped silently. The block ends up of exactly the size needed.
   SvgStatus parse_data(std::string_view text);
   // A points list ("points" of polyline, and of polygon with close true).
   // An odd number count or trailing text gives Malformed after the complete
-  // pairs were stored (and no close).
+  // pairs were stored (and no close). The block ends up of exactly the size
+  // needed.
   SvgStatus parse_points(std::string_view text, bool close);
 
   // Calls the path slots for every command, then draw_path. The first
   // non-Ok status stops the replay and is returned.
   SvgStatus replay(RenderEngine& engine) const;
 
-  // Makes `destination` an empty path and replays `source` into it.
+  // Makes `destination` an exact copy of `source` (commands, numbers and
+  // bookkeeping). On OutOfMemory `destination` is empty.
   static SvgStatus copy(SvgPath& destination, const SvgPath& source);
 
-  // Releases all blocks and resets the bookkeeping; the path is empty.
+  // Releases the block and resets the bookkeeping; the path is empty.
   void release();
-};
-
-// The path-copy sink: an engine whose path slots append to a destination path.
-// draw_path does nothing; a replay calls no other slot, and those return Ok.
-class SvgPathCopySink final : public RenderEngine {
- public:
-  explicit SvgPathCopySink(SvgPath& destination) : destination_(destination) {}
-
-  SvgStatus path_move_to(double x, double y) override { return destination_.move_to(x, y); }
-  SvgStatus path_line_to(double x, double y) override { return destination_.line_to(x, y); }
-  SvgStatus path_curve_to(double x1, double y1, double x2, double y2, double x3,
-                          double y3) override {
-    return destination_.curve_to(x1, y1, x2, y2, x3, y3);
-  }
-  SvgStatus path_quad_to(double x1, double y1, double x, double y) override {
-    return destination_.quad_to(x1, y1, x, y);
-  }
-  SvgStatus path_arc_to(double rx, double ry, double rotation, int large_arc, int sweep, double x,
-                        double y) override {
-    return destination_.arc_to(rx, ry, rotation, large_arc, sweep, x, y);
-  }
-  SvgStatus path_close() override { return destination_.close(); }
-  SvgStatus draw_path() override { return SvgStatus::Ok; }
-
-  SvgStatus group_begin(double) override { return SvgStatus::Ok; }
-  SvgStatus element_begin() override { return SvgStatus::Ok; }
-  SvgStatus element_end() override { return SvgStatus::Ok; }
-  SvgStatus group_end(double) override { return SvgStatus::Ok; }
-  SvgStatus style_color(const SvgColor*) override { return SvgStatus::Ok; }
-  SvgStatus style_fill_opacity(double) override { return SvgStatus::Ok; }
-  SvgStatus style_fill_paint(const SvgPaint*) override { return SvgStatus::Ok; }
-  SvgStatus style_fill_rule(int) override { return SvgStatus::Ok; }
-  SvgStatus style_font_family(std::string_view) override { return SvgStatus::Ok; }
-  SvgStatus style_font_size(double) override { return SvgStatus::Ok; }
-  SvgStatus style_font_style(int) override { return SvgStatus::Ok; }
-  SvgStatus style_font_weight(int) override { return SvgStatus::Ok; }
-  SvgStatus style_opacity(double) override { return SvgStatus::Ok; }
-  SvgStatus style_dash_array(const double*, int) override { return SvgStatus::Ok; }
-  SvgStatus style_dash_offset(const SvgLength*) override { return SvgStatus::Ok; }
-  SvgStatus style_line_cap(int) override { return SvgStatus::Ok; }
-  SvgStatus style_line_join(int) override { return SvgStatus::Ok; }
-  SvgStatus style_miter_limit(double) override { return SvgStatus::Ok; }
-  SvgStatus style_stroke_opacity(double) override { return SvgStatus::Ok; }
-  SvgStatus style_stroke_paint(const SvgPaint*) override { return SvgStatus::Ok; }
-  SvgStatus style_stroke_width(const SvgLength*) override { return SvgStatus::Ok; }
-  SvgStatus style_text_anchor(int) override { return SvgStatus::Ok; }
-  SvgStatus transform_concat(double, double, double, double, double, double) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus viewbox_apply(const SvgViewBox*, const SvgLength*, const SvgLength*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus viewport_size(const SvgLength*, const SvgLength*) override { return SvgStatus::Ok; }
-  SvgStatus draw_line(const SvgLength*, const SvgLength*, const SvgLength*,
-                      const SvgLength*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus draw_ellipse(const SvgLength*, const SvgLength*, const SvgLength*,
-                         const SvgLength*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus draw_rect(const SvgLength*, const SvgLength*, const SvgLength*, const SvgLength*,
-                      const SvgLength*, const SvgLength*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus draw_text(std::string_view, double, double) override { return SvgStatus::Ok; }
-  SvgStatus draw_image(const uint32_t*, unsigned, unsigned, const SvgLength*, const SvgLength*,
-                       const SvgLength*, const SvgLength*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus text_measure(std::string_view, double*, double*) override { return SvgStatus::Ok; }
-  SvgStatus position_resolve(const SvgLength*, const SvgLength*, double*, double*) override {
-    return SvgStatus::Ok;
-  }
-  SvgStatus text_anchor_query(int*) override { return SvgStatus::Ok; }
-
- private:
-  SvgPath& destination_;
 };

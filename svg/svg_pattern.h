@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "svg/svg_attributes.h"
+#include "svg/svg_element_ptr.h"
 #include "svg/svg_gradient.h"
 #include "svg/svg_length.h"
 #include "svg/svg_matrix.h"
@@ -17,7 +18,7 @@ struct SvgElement;
 struct SvgPattern {
   // A Group element holding the pattern's children. Its parent is the
   // pattern element; it is in no child list.
-  std::unique_ptr<SvgElement> content;
+  SvgElementPtr content;
   int32_t units = kSvgUnitsObjectBoundingBox;  // patternUnits
   int32_t content_units = kSvgUnitsUserSpace;  // patternContentUnits
   SvgLength x{0.0, SvgLengthUnit::Percent, SvgLengthDirection::Horizontal};

@@ -1,6 +1,10 @@
 #include "svg/svg_style.h"
 
+#include <cstring>
+#include <functional>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "svg/render_engine.h"
 #include "svg/svg_document.h"
@@ -360,17 +364,102 @@ SvgStatus SvgStyle::read_attributes(SvgStyle& style, const SvgAttributes& attrib
   return SvgStatus::Ok;
 }
 
-SvgStatus SvgStyle::copy(SvgStyle& destination, const SvgStyle& source) {
-  if ((source.font_family.has_value() || !source.dash_array.empty()) &&
-      source.document != nullptr && !svg_document_may_allocate(*source.document)) {
-    return SvgStatus::OutOfMemory;
+const SvgStyle kSvgInitialStyle;
+
+namespace {
+
+// Numbers are hashed and compared bit for bit, so that 0 and -0 (or two
+// not-a-numbers) stay apart exactly as the tree shows them.
+uint64_t bits(double value) {
+  uint64_t word = 0;
+  std::memcpy(&word, &value, sizeof word);
+  return word;
+}
+
+struct HashMix {
+  uint64_t h = 1469598103934665603ull;
+  void add(uint64_t value) { h = (h ^ value) * 1099511628211ull; }
+  void add_double(double value) { add(bits(value)); }
+  void add_length(const SvgLength& length) {
+    add_double(length.value);
+    add(length.unit_and_direction);
   }
+  void add_paint(const SvgPaint& paint) {
+    add(static_cast<uint64_t>(paint.type));
+    add(static_cast<uint64_t>(paint.color.is_current_color) << 32 | paint.color.rgb);
+    add(reinterpret_cast<uintptr_t>(paint.gradient));
+    add(reinterpret_cast<uintptr_t>(paint.pattern));
+  }
+};
+
+bool same_length(const SvgLength& a, const SvgLength& b) {
+  return bits(a.value) == bits(b.value) && a.unit_and_direction == b.unit_and_direction;
+}
+
+bool same_color(const SvgColor& a, const SvgColor& b) {
+  return a.is_current_color == b.is_current_color && a.rgb == b.rgb;
+}
+
+bool same_paint(const SvgPaint& a, const SvgPaint& b) {
+  return a.type == b.type && same_color(a.color, b.color) && a.gradient == b.gradient &&
+         a.pattern == b.pattern;
+}
+
+}  // namespace
+
+size_t SvgStylePool::Hash::operator()(const SvgStyle& s) const {
+  HashMix mix;
+  mix.add(s.flags);
+  mix.add_double(s.fill_opacity);
+  mix.add_paint(s.fill_paint);
+  mix.add(static_cast<uint32_t>(s.fill_rule));
+  if (s.font_family) mix.add(std::hash<std::string>{}(*s.font_family));
+  mix.add_length(s.font_size);
+  mix.add(static_cast<uint64_t>(static_cast<uint32_t>(s.font_style)) << 32 |
+          static_cast<uint32_t>(s.font_weight));
+  mix.add_double(s.opacity);
+  for (double dash : s.dash_array) mix.add_double(dash);
+  mix.add_length(s.dash_offset);
+  mix.add(static_cast<uint64_t>(static_cast<uint32_t>(s.line_cap)) << 32 |
+          static_cast<uint32_t>(s.line_join));
+  mix.add_double(s.miter_limit);
+  mix.add_double(s.stroke_opacity);
+  mix.add_paint(s.stroke_paint);
+  mix.add_length(s.stroke_width);
+  mix.add(static_cast<uint64_t>(s.color.is_current_color) << 32 | s.color.rgb);
+  mix.add(static_cast<uint64_t>(static_cast<uint32_t>(s.text_anchor)) << 32 | s.pending);
+  return static_cast<size_t>(mix.h);
+}
+
+bool SvgStylePool::Equal::operator()(const SvgStyle& a, const SvgStyle& b) const {
+  if (a.dash_array.size() != b.dash_array.size()) return false;
+  for (size_t i = 0; i < a.dash_array.size(); ++i) {
+    if (bits(a.dash_array[i]) != bits(b.dash_array[i])) return false;
+  }
+  return a.flags == b.flags && bits(a.fill_opacity) == bits(b.fill_opacity) &&
+         same_paint(a.fill_paint, b.fill_paint) && a.fill_rule == b.fill_rule &&
+         a.font_family == b.font_family && same_length(a.font_size, b.font_size) &&
+         a.font_style == b.font_style && a.font_weight == b.font_weight &&
+         bits(a.opacity) == bits(b.opacity) && same_length(a.dash_offset, b.dash_offset) &&
+         a.line_cap == b.line_cap && a.line_join == b.line_join &&
+         bits(a.miter_limit) == bits(b.miter_limit) &&
+         bits(a.stroke_opacity) == bits(b.stroke_opacity) &&
+         same_paint(a.stroke_paint, b.stroke_paint) &&
+         same_length(a.stroke_width, b.stroke_width) && same_color(a.color, b.color) &&
+         a.text_anchor == b.text_anchor && a.pending == b.pending;
+}
+
+const SvgStyle* SvgStylePool::intern(const SvgStyle& style, SvgDocument* document) {
   try {
-    destination = source;
+    auto found = records_.find(style);
+    if (found != records_.end()) return &*found;
+    if (document != nullptr && !svg_document_may_allocate(*document)) return nullptr;
+    SvgStyle record = style;
+    record.document = nullptr;  // shared records resolve nothing any more
+    return &*records_.insert(std::move(record)).first;
   } catch (const std::bad_alloc&) {
-    return SvgStatus::OutOfMemory;
+    return nullptr;
   }
-  return SvgStatus::Ok;
 }
 
 void SvgStyle::release(SvgStyle& style) {

@@ -2,11 +2,16 @@
 // The presentation properties one element sets itself. Inheritance is not
 // resolved here: the render engine's state stack carries what enclosing
 // elements set, and the traversal reports only what an element sets.
+//
+// A style is read into a full record (SvgStyle); the document then keeps
+// each distinct record once (SvgStylePool), and every element refers to the
+// record of what it sets (SvgElementStyle).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "svg/svg_attributes.h"
@@ -17,6 +22,7 @@
 
 class RenderEngine;
 struct SvgDocument;
+struct SvgElementStyle;
 
 // Bits of SvgStyle::flags: one per property the engine receives, plus the two
 // state flags the traversal tests.
@@ -89,13 +95,60 @@ struct SvgStyle {
   // Declarations separated by ";"; failing declarations are ignored, only
   // OutOfMemory is reported.
   static SvgStatus parse_style_attribute(SvgStyle& style, std::string_view text);
-  // A deep copy (font family text and dash list duplicated).
-  static SvgStatus copy(SvgStyle& destination, const SvgStyle& source);
   // Releases the owned parts and clears the flags.
   static void release(SvgStyle& style);
   // Calls the style slot of every property whose flag is on, in the fixed
   // order; the first non-Ok status stops and is returned.
   static SvgStatus apply_to_engine(const SvgStyle& style, RenderEngine& engine);
+  // The same for the record an element refers to.
+  static SvgStatus apply_to_engine(const SvgElementStyle& style, RenderEngine& engine);
+};
+
+// The record of an element that sets nothing (only the flags of display,
+// visibility and opacity, opacity 1).
+extern const SvgStyle kSvgInitialStyle;
+
+// The style of an element: the record of what it sets, shared with every
+// element of its document that sets the same, and a copy of the opacity,
+// which the traversal reads for every element. The record never changes
+// while it is shared.
+struct SvgElementStyle {
+  const SvgStyle* shared = &kSvgInitialStyle;
+  double opacity = 1.0;
+
+  const SvgStyle& values() const { return *shared; }
+  bool has(uint64_t flag) const { return shared->has(flag); }
+  // Refers to `record`, which must outlive the element.
+  void share(const SvgStyle* record) {
+    shared = record;
+    opacity = record->opacity;
+  }
+};
+
+inline SvgStatus SvgStyle::apply_to_engine(const SvgElementStyle& style, RenderEngine& engine) {
+  return apply_to_engine(style.values(), engine);
+}
+
+// The distinct style records of one document. Records are compared by every
+// field (numbers bit for bit, texts and dash lists by content), the document
+// pointer aside: shared records have none.
+class SvgStylePool {
+ public:
+  // The shared record equal to `style`, made when there is none yet (counted
+  // against the document's allocation hook). nullptr when memory runs out.
+  const SvgStyle* intern(const SvgStyle& style, SvgDocument* document);
+  // Drops every record; no element may refer to one any more.
+  void clear() { records_.clear(); }
+  size_t size() const { return records_.size(); }
+
+ private:
+  struct Hash {
+    size_t operator()(const SvgStyle& style) const;
+  };
+  struct Equal {
+    bool operator()(const SvgStyle& a, const SvgStyle& b) const;
+  };
+  std::unordered_set<SvgStyle, Hash, Equal> records_;
 };
 
 // The property table: 22 names in table order, each with its root default.

@@ -14,7 +14,7 @@ namespace {
 // of the enclosing "tspan", or the text element itself.
 SvgStatus add_chunk(SvgParser& parser, SvgParseFrame& frame, SvgElement& owner, bool implicit,
                     SvgElement** out) {
-  std::unique_ptr<SvgElement> chunk;
+  SvgElementPtr chunk;
   SvgStatus status =
       SvgElement::create(*parser.document, SvgElementKind::TextChunk, &owner, &chunk);
   if (status != SvgStatus::Ok) return status;
@@ -45,7 +45,7 @@ SvgStatus append_text(SvgParser& parser, SvgElement& chunk, std::string_view tex
 SvgStatus open_state(const SvgElement& e, RenderEngine& engine) {
   SvgStatus status = engine.element_begin();
   if (status != SvgStatus::Ok) return status;
-  const SvgMatrix& m = e.transform;
+  const SvgMatrix m = e.transform;
   status = engine.transform_concat(m.a, m.b, m.c, m.d, m.e, m.f);
   if (status != SvgStatus::Ok) return status;
   return SvgStyle::apply_to_engine(e.style, engine);

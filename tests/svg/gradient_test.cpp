@@ -180,9 +180,9 @@ TEST(Gradient, FillsReferToGradientsEitherWay) {
       in_svg("<rect id='before' fill='url(#g)'/><linearGradient id='g'><stop/></linearGradient>"
              "<rect id='after' stroke='url(#g) red'/>"));
   const SvgGradient* g = find_id(parsed, "g")->gradient();
-  EXPECT_EQ(find_id(parsed, "before")->style.fill_paint.type, SvgPaintType::Gradient);
-  EXPECT_EQ(find_id(parsed, "before")->style.fill_paint.gradient, g);
-  EXPECT_EQ(find_id(parsed, "after")->style.stroke_paint.gradient, g);
+  EXPECT_EQ(find_id(parsed, "before")->style.values().fill_paint.type, SvgPaintType::Gradient);
+  EXPECT_EQ(find_id(parsed, "before")->style.values().fill_paint.gradient, g);
+  EXPECT_EQ(find_id(parsed, "after")->style.values().stroke_paint.gradient, g);
 }
 
 // A chain of gradients each naming the one before copies all earlier stops:

@@ -127,8 +127,9 @@ TEST(SvgPathBuilder, KeepsCurrentPointSubpathStartAndReflections) {
   EXPECT_EQ(path.last_command, static_cast<int32_t>(SvgPathCommand::Close));
 }
 
-TEST(SvgPathBlocks, KeepEachCommandsNumbersInOneBlock) {
-  // Arcs carry 7 numbers: 9 fit in a block of 64, the 10th starts a new one.
+// Built command by command the block grows by doubling; read from text, or
+// copied, it holds exactly its commands and numbers, however long the text.
+TEST(SvgPathStorage, GrowsWhileBuiltAndIsExactOnceRead) {
   SvgPath path;
   std::string expected;
   for (int i = 0; i < 20; ++i) {
@@ -138,22 +139,34 @@ TEST(SvgPathBlocks, KeepEachCommandsNumbersInOneBlock) {
     format.path_arc_to(i, i + 1, 0, i % 2, 1, i + 2, i + 3);
     expected += format.calls[0];
   }
-  EXPECT_EQ(path.numbers->count, 63);
-  ASSERT_NE(path.numbers->next, nullptr);
-  EXPECT_EQ(path.numbers->next->previous, path.numbers);
+  EXPECT_EQ(path.number_count, 140u);
+  EXPECT_GE(path.number_capacity, 140u);
+  EXPECT_EQ(replayed(path), expected);
+  path.shrink_to_fit();
+  EXPECT_EQ(path.storage_bytes(), 140 * sizeof(double) + 20);
   EXPECT_EQ(replayed(path), expected);
 
-  // 200 commands fill four command blocks in order.
-  SvgPath lines;
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(lines.line_to(i, -i), SvgStatus::Ok);
-  int blocks = 0;
-  for (const SvgPathCommandBlock* b = lines.commands; b != nullptr; b = b->next) ++blocks;
-  EXPECT_EQ(blocks, 4);
-  EXPECT_EQ(lines.commands_last->count, 200 - 3 * kSvgPathBlockSize);
-  RecordingEngine engine;
-  ASSERT_EQ(lines.replay(engine), SvgStatus::Ok);
-  ASSERT_EQ(engine.calls.size(), 201u);
-  EXPECT_EQ(engine.calls[199], "path_line_to 199 -199");
+  for (int lines : {3, 4000}) {
+    std::string text = "M0 0";
+    for (int i = 1; i <= lines; ++i) text += " L" + std::to_string(i) + " " + std::to_string(-i);
+    text += " Z";
+    SvgPath read;
+    ASSERT_EQ(read.parse_data(text), SvgStatus::Ok);
+    EXPECT_EQ(read.command_count, static_cast<uint32_t>(lines + 2));
+    EXPECT_EQ(read.number_count, static_cast<uint32_t>(2 * lines + 2));
+    EXPECT_EQ(read.storage_bytes(), read.number_count * sizeof(double) + read.command_count);
+    RecordingEngine engine;
+    ASSERT_EQ(read.replay(engine), SvgStatus::Ok);
+    ASSERT_EQ(engine.calls.size(), static_cast<size_t>(lines + 3));
+    EXPECT_EQ(engine.calls[lines],
+              "path_line_to " + std::to_string(lines) + " -" + std::to_string(lines));
+    SvgPath copy;
+    ASSERT_EQ(SvgPath::copy(copy, read), SvgStatus::Ok);
+    EXPECT_EQ(copy.storage_bytes(), read.storage_bytes());
+  }
+  SvgPath points;
+  ASSERT_EQ(points.parse_points("1,2 3,4 5,6", true), SvgStatus::Ok);
+  EXPECT_EQ(points.storage_bytes(), 6 * sizeof(double) + 4);
 }
 
 TEST(SvgPathReplay, StopsAtTheFirstFailingSlot) {

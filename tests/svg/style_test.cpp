@@ -22,7 +22,7 @@ SvgStyle fresh_style() {
 
 // The style of the first element inside the root.
 const SvgStyle& first_style(const ParsedDocument& p) {
-  return child(p.document->root.get(), 0)->style;
+  return child(p.document->root.get(), 0)->style.values();
 }
 
 TEST(StyleTable, NamesAndRootDefaultsInOrder) {
@@ -194,7 +194,7 @@ TEST(StyleAttribute, RejectedPresentationAttributeStopsTheLaterOnes) {
   EXPECT_EQ(rect.style.opacity, 0.5);
   EXPECT_TRUE(rect.style.has(kSvgStyleFill));
   EXPECT_FALSE(rect.style.has(kSvgStyleStroke));
-  EXPECT_FALSE(rect.id.has_value());
+  EXPECT_EQ(rect.id, nullptr);
   // stop-color on an ordinary element sets its color.
   auto q = parse_text("<svg><g stop-color='red' stop-opacity='0.5'/></svg>");
   EXPECT_EQ(first_style(q).color.rgb, 0xff0000u);
@@ -213,10 +213,10 @@ TEST(StyleAttribute, ForwardPaintReferencesDoNotCostTheElementItsAttributes) {
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(r->style.has(kSvgStyleFill));  // a rect is no paint server
   EXPECT_TRUE(r->style.has(kSvgStyleStroke));
-  EXPECT_EQ(r->style.pending, 0u);
+  EXPECT_EQ(r->style.values().pending, 0u);
   const SvgElement* s = find_id(p, "s");
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->style.fill_paint.color.rgb, 0x00ff00u);
+  EXPECT_EQ(s->style.values().fill_paint.color.rgb, 0x00ff00u);
   // A backward reference to something that is no paint server fails at once.
   auto q = parse_text("<svg><rect id='a'/><rect id='b' fill='url(#a)'/></svg>");
   EXPECT_EQ(find_id(q, "b"), nullptr);
@@ -240,18 +240,18 @@ TEST(StyleAttribute, LaterPaintValuesOverrideEarlierForwardReferences) {
   // by hand before the parse ends.
   SvgElement* root = document->root.get();
   for (const char* id : {"a", "b"}) {
-    std::unique_ptr<SvgElement> pattern;
+    SvgElementPtr pattern;
     ASSERT_EQ(SvgElement::create(*document, SvgElementKind::Pattern, root, &pattern),
               SvgStatus::Ok);
-    pattern->id.emplace(id);
+    ASSERT_EQ(SvgElement::set_id(*pattern, id), SvgStatus::Ok);
     SvgElement* placed = pattern.get();
     ASSERT_EQ(SvgElement::append(*root, std::move(pattern)), SvgStatus::Ok);
-    ASSERT_EQ(SvgIdTable::insert(document->ids, *placed->id, placed), SvgStatus::Ok);
+    ASSERT_EQ(SvgIdTable::insert(document->ids, placed->id_text(), placed), SvgStatus::Ok);
   }
   ASSERT_EQ(SvgDocument::parse_chunk(*document, "</svg>", 6), SvgStatus::Ok);
   ASSERT_EQ(SvgDocument::parse_chunk_end(*document), SvgStatus::Ok);
   auto fill = [&](const char* id) {
-    const SvgStyle& style = SvgIdTable::find(document->ids, id)->style;
+    const SvgStyle& style = SvgIdTable::find(document->ids, id)->style.values();
     EXPECT_TRUE(style.has(kSvgStyleFill)) << id;
     return style.fill_paint;
   };
@@ -262,17 +262,36 @@ TEST(StyleAttribute, LaterPaintValuesOverrideEarlierForwardReferences) {
   EXPECT_EQ(fill("v").color.rgb, 0xff0000u);
 }
 
-TEST(StyleCopy, DuplicatesOwnedParts) {
-  SvgStyle source = fresh_style();
-  SvgStyle::set_property(source, "font-family", "Serif");
-  SvgStyle::set_property(source, "stroke-dasharray", "1 2");
-  SvgStyle copy;
-  ASSERT_EQ(SvgStyle::copy(copy, source), SvgStatus::Ok);
-  SvgStyle::release(source);
-  EXPECT_EQ(copy.font_family, "Serif");
-  EXPECT_EQ(copy.dash_array, (std::vector<double>{1, 2}));
-  EXPECT_EQ(source.flags, 0u);
-  EXPECT_FALSE(source.font_family.has_value());
+// A document keeps each distinct style once: equal records are one, and any
+// field that differs (texts and dash lists by content, numbers bit for bit)
+// makes another. The document a record was read for is not part of it.
+TEST(StylePool, SharesEqualRecordsOnly) {
+  std::unique_ptr<SvgDocument> document;
+  ASSERT_EQ(SvgDocument::create(&document), SvgStatus::Ok);
+  SvgStylePool pool;
+  auto read = [&](const char* declarations, SvgDocument* owner) {
+    SvgStyle style;
+    SvgStyle::init(style, owner);
+    SvgStyle::parse_style_attribute(style, declarations);
+    return pool.intern(style, owner);
+  };
+  const SvgStyle* serif = read("font-family:Serif;stroke-dasharray:1 2", document.get());
+  ASSERT_NE(serif, nullptr);
+  EXPECT_EQ(serif->document, nullptr);
+  EXPECT_EQ(*serif->font_family, "Serif");
+  EXPECT_EQ(serif->dash_array, (std::vector<double>{1, 2}));
+  EXPECT_EQ(read("stroke-dasharray:1,2;font-family:Serif", nullptr), serif);
+  EXPECT_NE(read("font-family:Sans;stroke-dasharray:1 2", nullptr), serif);
+  EXPECT_NE(read("font-family:Serif;stroke-dasharray:1 3", nullptr), serif);
+  EXPECT_NE(read("font-family:Serif;stroke-dasharray:1 2;fill-rule:nonzero", nullptr), serif);
+  EXPECT_NE(read("stroke-width:0", nullptr), read("stroke-width:-0", nullptr));
+  EXPECT_EQ(pool.size(), 6u);
+  // The initial record is what an element that sets nothing refers to.
+  SvgElementStyle unset;
+  EXPECT_EQ(&unset.values(), &kSvgInitialStyle);
+  EXPECT_EQ(unset.values().flags, kSvgStyleDisplayed | kSvgStyleVisible | kSvgStyleOpacity);
+  unset.share(read("opacity:0.25", nullptr));
+  EXPECT_EQ(unset.opacity, 0.25);
 }
 
 TEST(StyleEngine, SendsSetPropertiesInOrderAndStopsAtAFailure) {

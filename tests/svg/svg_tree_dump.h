@@ -30,7 +30,7 @@ inline std::string dump_paint(const SvgPaint& paint) {
     out += text;
   }
   if (const SvgElement* p = paint.pattern) {
-    out += ":pattern(" + p->id.value_or("") + "@" + std::to_string(p->depth) + ")";
+    out += ":pattern(" + std::string(p->id_text()) + "@" + std::to_string(p->depth) + ")";
   }
   return out;
 }
@@ -68,25 +68,18 @@ inline std::string dump_style(const SvgStyle& s) {
 
 inline std::string dump_path(const SvgPath& path) {
   std::string out = "d=";
-  const SvgPathNumberBlock* numbers = path.numbers;
-  int used = 0;
-  for (const SvgPathCommandBlock* block = path.commands; block; block = block->next) {
-    for (int i = 0; i < block->count; ++i) {
-      auto command = static_cast<SvgPathCommand>(block->commands[i]);
-      int count = svg_path_command_numbers(command);
-      out += std::to_string(block->commands[i]);
-      if (count > 0 && numbers && used + count > numbers->count) {
-        numbers = numbers->next;
-        used = 0;
-      }
-      for (int k = 0; k < count && numbers; ++k) {
-        char text[32];
-        std::snprintf(text, sizeof text, ",%g", numbers->numbers[used + k]);
-        out += text;
-      }
-      used += count;
-      out += ";";
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < path.command_count; ++i) {
+    auto command = static_cast<SvgPathCommand>(path.commands[i]);
+    uint32_t count = static_cast<uint32_t>(svg_path_command_numbers(command));
+    out += std::to_string(path.commands[i]);
+    for (uint32_t k = 0; k < count && used + k < path.number_count; ++k) {
+      char text[32];
+      std::snprintf(text, sizeof text, ",%g", path.numbers[used + k]);
+      out += text;
     }
+    used += count;
+    out += ";";
   }
   return out;
 }
@@ -96,11 +89,11 @@ inline void dump_element_line(const SvgElement& e, std::size_t indent, std::stri
   char text[160];
   out.append(indent * 2, ' ');
   out += "kind=" + std::to_string(static_cast<int>(e.kind));
-  if (e.id) out += " id=" + *e.id;
-  const SvgMatrix& m = e.transform;
+  if (e.id != nullptr) out += " id=" + std::string(e.id_text());
+  const SvgMatrix m = e.transform;
   std::snprintf(text, sizeof text, " m=(%g %g %g %g %g %g)", m.a, m.b, m.c, m.d, m.e, m.f);
   out += text;
-  out += " " + dump_style(e.style);
+  out += " " + dump_style(e.style.values());
   if (const SvgGroup* g = e.group()) {
     std::snprintf(text, sizeof text, " vb=(%g %g %g %g %08x)", g->view_box.x, g->view_box.y,
                   g->view_box.width, g->view_box.height, g->view_box.codes);

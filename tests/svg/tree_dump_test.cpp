@@ -48,7 +48,7 @@ TEST(TreeDump, WalksAChainDeeperThanItsStackCouldHoldFrames) {
             SvgStatus::Ok);
   SvgElement* deepest = document->root.get();
   for (int i = 0; i < kDepth; ++i) {
-    std::unique_ptr<SvgElement> group;
+    SvgElementPtr group;
     ASSERT_EQ(SvgElement::create(*document, SvgElementKind::Group, deepest, &group), SvgStatus::Ok);
     SvgElement* next = group.get();
     ASSERT_EQ(SvgElement::append(*deepest, std::move(group)), SvgStatus::Ok);
@@ -75,7 +75,7 @@ TEST(TreeDump, SiblingsComeInDocumentOrderAfterTheirParent) {
   ASSERT_EQ(SvgElement::create(*document, SvgElementKind::Svg, nullptr, &document->root),
             SvgStatus::Ok);
   // svg > (g > rect), path
-  std::unique_ptr<SvgElement> group, rect, path;
+  SvgElementPtr group, rect, path;
   ASSERT_EQ(SvgElement::create(*document, SvgElementKind::Group, document->root.get(), &group),
             SvgStatus::Ok);
   ASSERT_EQ(SvgElement::create(*document, SvgElementKind::Rect, group.get(), &rect), SvgStatus::Ok);

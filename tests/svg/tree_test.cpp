@@ -108,7 +108,7 @@ TEST(Tree, RootGetsDefaultsAndViewport) {
   // The root sets every property; an inner element only its opacity.
   EXPECT_TRUE(root.style.has(kSvgStyleFill) && root.style.has(kSvgStyleTextAnchor));
   const SvgElement& g = *child(&root, 0);
-  EXPECT_EQ(g.style.flags, kSvgStyleDisplayed | kSvgStyleVisible | kSvgStyleOpacity);
+  EXPECT_EQ(g.style.values().flags, kSvgStyleDisplayed | kSvgStyleVisible | kSvgStyleOpacity);
   EXPECT_EQ(g.parent, &root);
   EXPECT_EQ(g.depth, 1u);
   auto nested = parse_text("<svg><svg width='5'/></svg>");
@@ -192,7 +192,7 @@ TEST(Tree, UnlistedAndUnplacedElementsAreSkippedWithTheirSubtree) {
     std::string kinds;
     for (const auto& e : p.document->root->group()->children) {
       kinds += std::to_string(static_cast<int>(e->kind));
-      EXPECT_EQ(e->transform.a, 1.0);
+      EXPECT_EQ(e->transform.matrix().a, 1.0);
       EXPECT_FALSE(e->style.has(kSvgStyleFill));
     }
     EXPECT_EQ(kinds, c.expected_kinds);
@@ -207,7 +207,7 @@ TEST(Tree, UnlistedAndUnplacedElementsAreSkippedWithTheirSubtree) {
   // A second outermost "svg" does not replace the first tree.
   auto p = parse_text("<a><svg id='one'/><svg id='two'/></a>");
   ASSERT_TRUE(p.document->root);
-  EXPECT_EQ(*p.document->root->id, "one");
+  EXPECT_EQ(p.document->root->id_text(), "one");
   EXPECT_EQ(find_id(p, "two"), nullptr);
 }
 
@@ -250,12 +250,12 @@ TEST(Tree, FailuresLeaveElementsWithoutLaterAttributes) {
     std::string rest = "<rect id='after'/>";
     EXPECT_EQ(SvgDocument::parse_chunk(*document, rest.data(), rest.size()), SvgStatus::Ok);
     const SvgElement* e = child(document->root.get(), 0);
-    ASSERT_EQ(e != nullptr && e->id.value_or("") != "after", c.built);
+    ASSERT_EQ(e != nullptr && e->id_text() != "after", c.built);
     EXPECT_NE(SvgIdTable::find(document->ids, "after"), nullptr);
     if (!c.built) continue;
-    EXPECT_EQ(e->id.has_value(), c.has_id);
+    EXPECT_EQ(e->id != nullptr, c.has_id);
     EXPECT_EQ(SvgIdTable::find(document->ids, "e"), c.status == SvgStatus::Ok ? e : nullptr);
-    EXPECT_EQ(e->transform.a, c.transform_a);
+    EXPECT_EQ(e->transform.matrix().a, c.transform_a);
     EXPECT_EQ(e->style.has(kSvgStyleFill), c.has_fill);
   }
 }
@@ -278,8 +278,8 @@ TEST(Ids, FirstElementKeepsTheIdAndCopiesAreNotRegistered) {
   ASSERT_EQ(child_count(use), 1u);
   const SvgElement* copy = child(use, 0);
   EXPECT_EQ(std::get<SvgRectShape>(copy->data).width.value, 1);
-  EXPECT_EQ(*copy->id, "r");      // the id text is copied ...
-  EXPECT_EQ(find_id(p, "r"), r);  // ... but the table still names the original
+  EXPECT_EQ(copy->id_text(), "r");  // the id text is copied ...
+  EXPECT_EQ(find_id(p, "r"), r);    // ... but the table still names the original
   EXPECT_EQ(find_id(p, "R"), nullptr);
 }
 
@@ -293,7 +293,7 @@ TEST(Use, CopiesItsTargetAsFirstChild) {
   SvgElement* use = find_id(p, "u");
   ASSERT_EQ(child_count(use), 2u);
   const SvgElement* copy = child(use, 0);
-  EXPECT_EQ(*child(use, 1)->id, "own");
+  EXPECT_EQ(child(use, 1)->id_text(), "own");
   // The copy has the original's parent and everything the original has.
   EXPECT_EQ(copy->parent, target->parent);
   EXPECT_EQ(copy->depth, use->depth + 1);
@@ -301,7 +301,9 @@ TEST(Use, CopiesItsTargetAsFirstChild) {
   dump_element(*target, 0, original_dump);
   dump_element(*copy, 0, copy_dump);
   EXPECT_EQ(copy_dump, original_dump);
-  EXPECT_NE(copy->style.font_family->data(), target->style.font_family->data());
+  // Style records never change, so the copy shares the original's.
+  EXPECT_EQ(&copy->style.values(), &target->style.values());
+  EXPECT_EQ(copy->style.values().font_family, "A, \"B\"");
   EXPECT_EQ(use->group()->x.value, 7);
   EXPECT_EQ(use->group()->y.unit(), SvgLengthUnit::Mm);
   EXPECT_EQ(use->group()->width.value, 9);
@@ -475,7 +477,7 @@ TEST(Limits, ExponentialUseChainsStopAtTheElementLimit) {
   }
 }
 
-// Bytes held outside the element records (path blocks, font family texts,
+// Bytes held outside the element records (path data, font family texts,
 // dash lists) in the whole tree.
 uint64_t owned_bytes(const SvgElement& root) {
   uint64_t bytes = 0;
@@ -483,12 +485,11 @@ uint64_t owned_bytes(const SvgElement& root) {
   while (!work.empty()) {
     const SvgElement* e = work.back();
     work.pop_back();
-    if (const auto* path = std::get_if<SvgPath>(&e->data)) {
-      for (auto* b = path->commands; b; b = b->next) bytes += sizeof *b;
-      for (auto* b = path->numbers; b; b = b->next) bytes += sizeof *b;
-    }
-    if (e->style.font_family) bytes += e->style.font_family->size();
-    bytes += e->style.dash_array.size() * sizeof(double);
+    if (const auto* path = std::get_if<SvgPath>(&e->data)) bytes += path->storage_bytes();
+    // Counted per element, as if each copy held its own.
+    const SvgStyle& style = e->style.values();
+    if (style.font_family) bytes += style.font_family->size();
+    bytes += style.dash_array.size() * sizeof(double);
     if (const SvgTextChunk* chunk = e->text_chunk()) bytes += chunk->text.size();
     if (const SvgGradient* gradient = e->gradient()) {
       bytes += gradient->stops.size() * sizeof(SvgGradientStop);
