@@ -254,6 +254,7 @@ std::string check_size_options(const ParseState& state) {
   if (exact && (size.width || size.height || size.zoom)) {
     return "-s gives the exact size: it cannot be combined with -w, -h or -z";
   }
+  if (exact && size.dpi) return "-s gives the exact size in pixels: -d has nothing to change there";
   if (size.zoom && (size.width || size.height)) {
     return "-z scales the natural size: it cannot be combined with -w or -h";
   }

@@ -17,10 +17,9 @@ constexpr double kDefaultWidth = 640;
 constexpr double kDefaultHeight = 480;
 constexpr double kPointsPerInch = 72;
 constexpr double kCssPixelsPerInch = 96;
-constexpr double kDr2dUnit = 1024;
+constexpr double kDr2dUnit = 1024;  // the model's fixed-point units per drawing unit
 // The most pixels a PNG gets from a document's own size (8192 x 8192).
-constexpr double kNaturalPixelBudget =
-    8192.0 * 8192.0;  // the model's fixed-point units per drawing unit
+constexpr double kNaturalPixelBudget = 8192.0 * 8192.0;
 
 bool usable(double width, double height) {
   return std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0;
@@ -78,8 +77,10 @@ ConversionReport trim_to_ink(const ConvertSizeOptions& options, PreparedDrawing&
   ConversionReport report;
   RendererData& data = prepared.data;
   const cairo_rectangle_t extents{0, 0, double(data.width), double(data.height)};
-  prepared.recording.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
-  CairoContextPtr cr(cairo_create(prepared.recording.get()));
+  // Kept only while its ink is measured: the page draws the document again.
+  CairoSurfacePtr recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents));
+  CairoContextPtr cr(cairo_create(recording.get()));
+  prepared.trimmed = true;
   data.target = cr.get();
   prepared.recorded = render_document(data);
   data.target = nullptr;
@@ -88,8 +89,8 @@ ConversionReport trim_to_ink(const ConvertSizeOptions& options, PreparedDrawing&
     return report;
   }
   double x = 0, y = 0, width = 0, height = 0;
-  cairo_surface_flush(prepared.recording.get());
-  cairo_recording_surface_ink_extents(prepared.recording.get(), &x, &y, &width, &height);
+  cairo_surface_flush(recording.get());
+  cairo_recording_surface_ink_extents(recording.get(), &x, &y, &width, &height);
   const double left = std::max(0.0, std::floor(x));
   const double top = std::max(0.0, std::floor(y));
   const double right = std::min(double(data.width), std::ceil(x + width));
@@ -259,7 +260,7 @@ RenderStatus convert_draw(const PreparedDrawing& prepared, const RendererData& d
   RendererData drawing = prepared.data;
   drawing.target = data.target;
   drawing.cancel = data.cancel;
-  if (!prepared.recording) return render_document(drawing);
+  if (!prepared.trimmed) return render_document(drawing);
   if (render_status_is_failure(prepared.recorded)) return prepared.recorded;
   // The drawing is drawn again, moved onto the trimmed page, rather than the
   // recording painted: a vector output then holds the drawing itself, and

@@ -55,8 +55,9 @@ struct PreparedDrawing {
   std::string input;
   RendererData data;  // loaded; width x height is the drawing's size
   int page_width = 0, page_height = 0;
-  // With --trim: the drawing recorded once, and where its ink box goes.
-  CairoSurfacePtr recording;
+  // With --trim: the drawing was recorded once to find its ink, and is
+  // drawn moved by the offset onto the trimmed page.
+  bool trimmed = false;
   double offset_x = 0, offset_y = 0;
   RenderStatus recorded = RenderStatus::Ok;
 };

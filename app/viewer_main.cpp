@@ -2,11 +2,10 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/readargs.h"
@@ -49,16 +48,10 @@ int main(int argc, char** argv) {
 
   // A line that cannot be read is no error: the window opens empty.
   // Several files form the list Page Down steps through.
-  bool several =
-      words.size() > 1 && std::none_of(words.begin(), words.end(), [](const std::string& w) {
-        return w.empty() || w[0] == '-' || w.find('=') != std::string::npos;
-      });
-  VectorFileArgs args = readargs_vector_file(words);
+  ViewerFilesArgs args = readargs_viewer_files(words);
   std::vector<std::string> files;
-  if (several) {
-    files = words;
-  } else if (args.status == ReadArgsStatus::Ok) {
-    files.push_back(args.vector_file);
+  if (args.status == ReadArgsStatus::Ok) {
+    files = std::move(args.files);
   } else if (!words.empty()) {
     // Said once, so that an empty window after a mistyped line is no riddle.
     std::fprintf(stderr, "plotmira: %s (template VectorFile/A); opening an empty view\n",

@@ -41,6 +41,7 @@ TEST(ConvertArgs, ParseTable) {
       {{"--trim", "2.5", "in", "out.png"}, true, M::Single, F::Png},
       {{"--trim=0", "in", "out.png"}, true, M::Single, F::Png},
       {{"-j", "2", "in", "out.pdf"}, true, M::Single, F::Pdf},
+      {{"-s", "9x9", "-d", "300", "in", "out.png"}, false, M::Single, std::nullopt, "-d"},
       {{"-f", "png", "in.wmf", "-"}, true, M::Single, F::Png},
       {{"-", "out.svg"}, true, M::Single, F::Svg},
       {{"--keep-aspect", "-b", "red", "in", "o.svg"}, true, M::Single, F::Svg},

@@ -99,7 +99,11 @@ TEST(SvgReadNumber, RoundsLikeFromChars) {
       if (d == point) text += '.';
       text += static_cast<char>('0' + random() % 10);
     }
-    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    if (random() % 3 == 0) {
+      // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on "e" + string.
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 61) - 30);
+    }
     texts.push_back(text);
   }
   for (const std::string& text : texts) {
