@@ -12,6 +12,7 @@
 #include "svg/svg_gradient.h"
 #include "svg/svg_pattern.h"
 #include "svgcairo/svg_cairo_renderer.h"
+#include "svgcairo/svg_stroke.h"
 
 namespace {
 
@@ -84,7 +85,9 @@ void SvgCairoRenderer::paint_with(const SvgPaint& paint, PaintUse use, double al
       if (use == PaintUse::Fill) {
         cairo_fill_preserve(context_);
       } else {
-        cairo_stroke_preserve(context_);
+        // A dashed path reaching far beyond the page is dashed near it only.
+        const double box[4] = {bounds_.x1, bounds_.y1, bounds_.x2, bounds_.y2};
+        svg_cairo_stroke_preserve(context_, box);
         if (cairo_get_line_cap(context_) == CAIRO_LINE_CAP_SQUARE) square_caps_of_points();
       }
     } else if (use == PaintUse::Fill) {
