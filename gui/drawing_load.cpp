@@ -1,6 +1,7 @@
 #include "gui/drawing_load.h"
 
 #include "app/convert_one.h"
+#include "app/render_document.h"
 
 LoadedDrawing load_drawing(const std::string& path) {
   LoadedDrawing drawing;
@@ -12,6 +13,11 @@ LoadedDrawing load_drawing(const std::string& path) {
   if (!document_kind_is_drawn(drawing.kind)) return drawing;
   RendererData data;
   drawing_to_record(drawing, data);
+  document_prepare(data);
+  drawing.parsed = true;
+  drawing.dr2d_drawing = data.dr2d_drawing;
+  drawing.svg_document = data.svg_document;
+  drawing.parsed_status = data.parsed_status;
   // The converter's natural size, so that 100 % here is its default output:
   // points become pixels at 96 an inch; a size of proportions only is
   // taken as pixels.
@@ -24,4 +30,7 @@ LoadedDrawing load_drawing(const std::string& path) {
 
 void drawing_to_record(const LoadedDrawing& drawing, RendererData& data) {
   renderer_data_set_document(data, drawing.path, drawing.document);
+  data.dr2d_drawing = drawing.dr2d_drawing;
+  data.svg_document = drawing.svg_document;
+  data.parsed_status = drawing.parsed_status;
 }

@@ -54,9 +54,10 @@ RenderedPicture RenderLoop::render(const RenderJob& job) {
   }
   std::lock_guard<std::mutex> drawing(draw_mutex_);
   if (prepared_drawing_ != job.drawing) {
+    // A loaded drawing comes parsed; one made otherwise is parsed here once.
     prepared_ = RendererData{};
     drawing_to_record(*job.drawing, prepared_);
-    document_prepare(prepared_);
+    if (!job.drawing->parsed) document_prepare(prepared_);
     prepared_drawing_ = job.drawing;
   }
   RendererData data = prepared_;

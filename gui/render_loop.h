@@ -83,8 +83,8 @@ class RenderLoop {
   std::atomic<bool> cancel_{false};
 
   std::mutex draw_mutex_;
-  // The render thread's own: the last drawing's record, its document parsed
-  // once for every zoom, size and position it is drawn at.
+  // The render thread's own: the last drawing's record, with its parsed
+  // document, for every zoom, size and position it is drawn at.
   std::shared_ptr<const LoadedDrawing> prepared_drawing_;
   RendererData prepared_;
   // The cores a picture's bands are drawn on.

@@ -422,7 +422,7 @@ void VectorView::export_to(ExportFormat format, const std::string& output_path) 
         drawing_to_record(*drawing, data);
         data.width = width;
         data.height = height;
-        document_prepare(data);
+        if (!drawing->parsed) document_prepare(data);
         // A PNG is drawn in bands on every core, as the view's pictures are.
         ThreadBudget threads(thread_budget_cores());
         ExportOptions options;
