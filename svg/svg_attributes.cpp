@@ -64,9 +64,15 @@ constexpr std::string_view kNames[kSvgAttributeNameCount] = {
 constexpr uint32_t kSlots = 256;  // a power of two, well above the name count
 constexpr uint8_t kEmpty = 0xFF;
 
+constexpr uint32_t kHashStart = 2166136261u;
+
+constexpr uint32_t hash_step(uint32_t h, char c) {
+  return (h ^ static_cast<unsigned char>(c)) * 16777619u;
+}
+
 constexpr uint32_t hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  uint32_t h = kHashStart;
+  for (char c : name) h = hash_step(h, c);
   return h;
 }
 
@@ -88,8 +94,10 @@ static_assert(kSvgAttributeNameCount < kEmpty);
 
 }  // namespace
 
-bool svg_attribute_name(std::string_view name, SvgAttributeName* code) {
-  for (uint32_t slot = hash(name) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+namespace {
+
+bool find_name(std::string_view name, uint32_t name_hash, SvgAttributeName* code) {
+  for (uint32_t slot = name_hash & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
     uint8_t found = kSlotTable[slot];
     if (found == kEmpty) return false;
     if (kNames[found] == name) {
@@ -97,6 +105,20 @@ bool svg_attribute_name(std::string_view name, SvgAttributeName* code) {
       return true;
     }
   }
+}
+
+// The same for a NUL-terminated name, hashed while its end is found.
+bool find_name(const char* name, SvgAttributeName* code) {
+  uint32_t h = kHashStart;
+  const char* end = name;
+  for (; *end != '\0'; ++end) h = hash_step(h, *end);
+  return find_name(std::string_view(name, static_cast<size_t>(end - name)), h, code);
+}
+
+}  // namespace
+
+bool svg_attribute_name(std::string_view name, SvgAttributeName* code) {
+  return find_name(name, hash(name), code);
 }
 
 std::string_view svg_attribute_name_text(SvgAttributeName code) {
@@ -108,7 +130,7 @@ SvgAttributes SvgAttributeIndex::index(const char* const* pairs) {
   if (pairs != nullptr) {
     for (const char* const* p = pairs; p[0] != nullptr; p += 2) {
       SvgAttributeName code;
-      if (!svg_attribute_name(p[0], &code)) continue;
+      if (!find_name(p[0], &code)) continue;
       const char*& value = values_[static_cast<int>(code)];
       if (value != nullptr) continue;
       value = p[1];

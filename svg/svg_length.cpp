@@ -41,10 +41,12 @@ SvgStatus SvgLength::parse(std::string_view text) {
   if (!svg_read_number(text, &number, &consumed)) return SvgStatus::Malformed;
   std::string_view rest = text.substr(consumed);
   SvgLengthUnit unit = SvgLengthUnit::Px;
-  for (const UnitText& entry : kUnitTexts) {
-    if (rest == entry.text) {
-      unit = entry.unit;
-      break;
+  if (!rest.empty()) {  // most lengths are plain numbers
+    for (const UnitText& entry : kUnitTexts) {
+      if (rest == entry.text) {
+        unit = entry.unit;
+        break;
+      }
     }
   }
   set(number, unit, direction());

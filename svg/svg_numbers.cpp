@@ -35,103 +35,97 @@ long leading_exponent(std::string_view digits_and_point, long exponent) {
   return position > 0 ? position + exponent : exponent - zeros_after_point;
 }
 
-}  // namespace
-
-bool svg_is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-size_t svg_skip_space(std::string_view text, size_t position) {
-  while (position < text.size() && svg_is_space(text[position])) ++position;
-  return position;
+// The value of a number whose digits did not all fit the integer, or whose
+// power of ten is beyond 10^22: from_chars over [first, last), which holds
+// the mantissa (up to `mantissa_end`) and the exponent, checked beforehand
+// to be the decimal grammar (never "inf", "nan" or hexadecimal). Out of
+// range values saturate.
+[[gnu::noinline]] bool read_rare_number(const char* first, const char* mantissa_end,
+                                        const char* last, long exponent, double* magnitude) {
+  std::from_chars_result result = std::from_chars(first, last, *magnitude);
+  if (result.ec == std::errc::result_out_of_range) {
+    std::string_view mantissa(first, static_cast<size_t>(mantissa_end - first));
+    *magnitude =
+        leading_exponent(mantissa, exponent) > 0 ? std::numeric_limits<double>::max() : 0.0;
+    return true;
+  }
+  return result.ec == std::errc() && result.ptr == last;
 }
 
-bool svg_read_number(std::string_view text, double* value, size_t* consumed) {
-  size_t i = svg_skip_space(text, 0);
+// Reads the number at `p` (white space before it allowed); the position
+// after it, or nullptr when there is none (*value untouched).
+const char* read_number(const char* p, const char* end, double* value) {
+  while (p < end && svg_is_space(*p)) ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
-  // The digits are gathered into an integer as they are scanned, as long as
-  // it stays exact; most numbers are then computed without from_chars.
-  const size_t mantissa_start = i;
-  size_t digits = 0;
+  // The first kMaxGatheredDigits digits (leading zeros included) are gathered
+  // into an integer as they are scanned. When there are no more, the integer
+  // is exact, and most numbers are computed from it without from_chars.
+  const char* mantissa_start = p;
   uint64_t mantissa = 0;
-  int significant = 0;  // digits in `mantissa` after its leading zeros
-  long scale = 0;       // power of ten that `mantissa` is to be multiplied by
-  bool gathered = true;
-  auto gather = [&](int digit) {
-    if (mantissa == 0 && digit == 0) return;
-    if (significant == kMaxGatheredDigits) {
-      gathered = false;
-      return;
-    }
-    mantissa = mantissa * 10 + static_cast<uint64_t>(digit);
-    ++significant;
-  };
-  while (i < text.size() && is_digit(text[i])) {
-    gather(text[i] - '0');
-    ++i, ++digits;
+  int digits = 0;
+  int fraction_digits = 0;  // gathered digits after the point
+  for (; p < end && is_digit(*p); ++p, ++digits) {
+    if (digits < kMaxGatheredDigits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) {
-      gather(text[i] - '0');
-      --scale;
-      ++i, ++digits;
+  if (p < end && *p == '.') {
+    for (++p; p < end && is_digit(*p); ++p, ++digits) {
+      if (digits < kMaxGatheredDigits) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        ++fraction_digits;
+      }
     }
   }
-  if (digits == 0) return false;
-  const size_t mantissa_end = i;
+  if (digits == 0) return nullptr;
+  const char* mantissa_end = p;
   long exponent = 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
     bool exponent_negative = false;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-      exponent_negative = text[j] == '-';
-      ++j;
+    if (q < end && (*q == '+' || *q == '-')) {
+      exponent_negative = *q == '-';
+      ++q;
     }
-    if (j < text.size() && is_digit(text[j])) {
-      while (j < text.size() && is_digit(text[j])) {
-        if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
-        ++j;
+    // An "e" without digits after it is not part of the number ("7em").
+    if (q < end && is_digit(*q)) {
+      for (; q < end && is_digit(*q); ++q) {
+        if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
       }
       if (exponent_negative) exponent = -exponent;
-      i = j;
+      p = q;
     }
   }
 
-  // An integer below 2^53 and a power of ten up to 10^22 are both exact
+  // An integer up to 2^53 and a power of ten up to 10^22 are both exact
   // doubles, so one multiplication or division rounds the value correctly:
   // the result is the one from_chars gives.
-  scale += exponent;
-  if (gathered && mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-    double magnitude = static_cast<double>(mantissa);
+  double magnitude = 0.0;
+  const long scale = exponent - fraction_digits;
+  if (digits <= kMaxGatheredDigits && mantissa <= (uint64_t{1} << 53) && scale >= -22 &&
+      scale <= 22) {
+    magnitude = static_cast<double>(mantissa);
     if (scale >= 0) {
       magnitude *= kPowersOfTen[scale];
     } else {
       magnitude /= kPowersOfTen[-scale];
     }
-    *value = negative ? -magnitude : magnitude;
-    *consumed = i;
-    return true;
+  } else if (!read_rare_number(mantissa_start, mantissa_end, p, exponent, &magnitude)) {
+    return nullptr;
   }
-
-  // from_chars takes no leading "+"; the sign is applied afterwards. The
-  // extent was checked above, so from_chars sees only the decimal grammar
-  // (never "inf", "nan" or hexadecimal).
-  const char* first = text.data() + mantissa_start;
-  const char* last = text.data() + i;
-  double magnitude = 0.0;
-  std::from_chars_result result = std::from_chars(first, last, magnitude);
-  if (result.ec == std::errc::result_out_of_range) {
-    std::string_view mantissa_text = text.substr(mantissa_start, mantissa_end - mantissa_start);
-    magnitude =
-        leading_exponent(mantissa_text, exponent) > 0 ? std::numeric_limits<double>::max() : 0.0;
-  } else if (result.ec != std::errc() || result.ptr != last) {
-    return false;
-  }
+  // from_chars takes no sign; it is applied here.
   *value = negative ? -magnitude : magnitude;
-  *consumed = i;
+  return p;
+}
+
+}  // namespace
+
+bool svg_read_number(std::string_view text, double* value, size_t* consumed) {
+  const char* end = read_number(text.data(), text.data() + text.size(), value);
+  if (end == nullptr) return false;
+  *consumed = static_cast<size_t>(end - text.data());
   return true;
 }
 
@@ -143,19 +137,17 @@ int32_t svg_truncate_to_int32(double value) {
 }
 
 SvgStatus scan_numbers(std::string_view text, int count, double* numbers, size_t* end) {
-  size_t position = 0;
+  const char* p = text.data();
+  const char* const last = p + text.size();
   for (int n = 0; n < count; ++n) {
-    while (position < text.size() && (svg_is_space(text[position]) || text[position] == ',')) {
-      ++position;
-    }
-    size_t consumed = 0;
-    if (position >= text.size() ||
-        !svg_read_number(text.substr(position), &numbers[n], &consumed)) {
-      *end = position;
+    while (p < last && (svg_is_space(*p) || *p == ',')) ++p;
+    const char* after = p < last ? read_number(p, last, &numbers[n]) : nullptr;
+    if (after == nullptr) {
+      *end = static_cast<size_t>(p - text.data());
       return SvgStatus::NumbersEnded;
     }
-    position += consumed;
+    p = after;
   }
-  *end = position;
+  *end = static_cast<size_t>(p - text.data());
   return SvgStatus::Ok;
 }

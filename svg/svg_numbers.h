@@ -13,10 +13,15 @@
 
 // White space of the SVG grammars: tab, line feed, form feed, carriage
 // return, space.
-bool svg_is_space(char c);
+inline bool svg_is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 // Skips white space from `position` on; returns the first position after it.
-size_t svg_skip_space(std::string_view text, size_t position);
+inline size_t svg_skip_space(std::string_view text, size_t position) {
+  while (position < text.size() && svg_is_space(text[position])) ++position;
+  return position;
+}
 
 // Reads the longest number at the start of `text` (leading white space
 // allowed). Returns false, with *value and *consumed untouched, when there is

@@ -1,5 +1,6 @@
 #include "svg/svg_style.h"
 
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -354,8 +355,13 @@ SvgStatus SvgStyle::read_attributes(SvgStyle& style, const SvgAttributes& attrib
     SvgStatus status = parse_style_attribute(style, text);
     if (status != SvgStatus::Ok) return status;
   }
-  // The codes of the style properties are their places in the table.
-  for (int i = 0; i < kSvgStylePropertyCount; ++i) {
+  // The codes of the style properties are their places in the table; with a
+  // value table, only the properties present are visited, lowest code first.
+  uint64_t remaining = attributes.values != nullptr ? attributes.present : ~uint64_t{0};
+  remaining &= (uint64_t{1} << kSvgStylePropertyCount) - 1;
+  while (remaining != 0) {
+    const int i = std::countr_zero(remaining);
+    remaining &= remaining - 1;
     const char* value = attributes.get(static_cast<SvgAttributeName>(i));
     if (value == nullptr) continue;
     SvgStatus status = kSvgStyleProperties[i].parse(style, trim(value));
