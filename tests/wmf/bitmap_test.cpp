@@ -1,6 +1,8 @@
 // Device-dependent bitmaps of the block-transfer records.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/wmf/wmf_canvas.h"
 #include "tests/wmf/wmf_writer.h"
 #include "wmf/wmf_dib.h"
@@ -267,6 +269,64 @@ TEST(WmfDibRecords, MonochromePatternsTakeTextAndBackgroundColoursWhenUsed) {
     EXPECT_EQ(canvas.at(51, 50), 0xFF00FF00) << c.name;
     EXPECT_EQ(canvas.at(50, 51), 0xFF00FF00) << c.name;
     EXPECT_EQ(canvas.at(51, 51), 0xFFFF0000) << c.name;
+  }
+}
+
+// Pattern brushes whose pixels are palette indexes take the selected logical
+// palette's colours; device bitmaps without one take the system's default
+// palette (the 16 VGA colours, or the 20 static colours for 8 bits), and
+// deeper ones their own colours.
+TEST(WmfDibRecords, PaletteAndDeeperPatternBrushesTakeTheirColours) {
+  constexpr std::uint32_t kMaroon = 0xFF800000, kSky = 0xFFA6CAF0, kFullBlue = 0xFF0000FF;
+  constexpr std::uint32_t kFullRed = 0xFFFF0000, kFullGreen = 0xFF00FF00;
+  auto red_green_blue = [](WmfWriter& w) {
+    w.create_palette({0xFF0000, 0x00FF00, 0x0000FF}).select_palette(w.next_slot() - 1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(WmfWriter&)> brush;
+    std::uint32_t top_left, top_right, bottom_left, bottom_right;
+  } cases[] = {
+      {"DIB of palette indexes, palette selected",
+       [&](WmfWriter& w) {
+         red_green_blue(w);
+         // Table entries 0 and 1 name palette entries 2 and 1; rows bottom-up.
+         w.dib_pattern_brush(5, kWmfDibPalColors,
+                             WmfWriter::dib(2, 2, 8, {2, 1}, {0, 1, 0, 0, 1, 0, 0, 0}, 0, true));
+       },
+       kFullGreen, kFullBlue, kFullBlue, kFullGreen},
+      {"4-bit device bitmap, default palette",
+       [](WmfWriter& w) {
+         w.pattern_brush16(2, 2, 4, 2, {0x1C, 0, 0xC1, 0});
+       },
+       kMaroon, kFullBlue, kFullBlue, kMaroon},
+      {"4-bit device bitmap, palette selected",
+       [&](WmfWriter& w) {
+         red_green_blue(w);
+         w.pattern_brush16(2, 2, 4, 2, {0x12, 0, 0x20, 0});
+       },
+       kFullGreen, kFullBlue, kFullBlue, kFullRed},
+      {"8-bit device bitmap, default palette",
+       [](WmfWriter& w) {
+         w.pattern_brush16(2, 2, 8, 2, {1, 9, 255, 0});
+       },
+       kMaroon, kSky, 0xFFFFFFFF, kOpaqueBlack},
+      {"24-bit device bitmap",
+       [](WmfWriter& w) {
+         w.pattern_brush16(2, 2, 24, 8, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0});
+       },
+       kFullRed, kFullGreen, kFullBlue, kOpaqueBlack},
+  };
+  for (const Case& c : cases) {
+    WmfWriter w(0, 0, 100, 100);
+    c.brush(w);
+    w.pen(5, 0, 0, 0, 0).rectangle(0, 0, 100, 100);
+    WmfCanvas canvas(100, 100);
+    ASSERT_EQ(canvas.play(w.finish()), RenderStatus::Ok) << c.name;
+    EXPECT_EQ(canvas.at(50, 50), c.top_left) << c.name;
+    EXPECT_EQ(canvas.at(51, 50), c.top_right) << c.name;
+    EXPECT_EQ(canvas.at(50, 51), c.bottom_left) << c.name;
+    EXPECT_EQ(canvas.at(51, 51), c.bottom_right) << c.name;
   }
 }
 
