@@ -290,6 +290,9 @@ quit_within_a_second "reloaded"
 # 11. Saving never loses the drawing: "Save as PNG..." proposes van.png, and
 # two presses of Return over an existing van.png leave it as it was (the
 # replace question defaults to Cancel).
+# A folder of its own each run: a van.pdf left by an earlier run would turn
+# the "Save as PDF..." below into a replace question.
+rm -rf "$work/save"
 mkdir -p "$work/save"
 cp "$fixture" "$work/save/van.wmf"
 cp "$circle" "$work/save/van.png"
@@ -325,6 +328,7 @@ quit_within_a_second "saving"
 # opened with it (and Page Up has shown a.wmf), it opens again on b.wmf's
 # folder with b.wmf selected, so Return opens b.wmf, and it shows no error
 # beside it (no other window of the viewer).
+rm -rf "$work/open"
 mkdir -p "$work/open"
 cp "$fixture" "$work/open/a.wmf"
 cp "$circle" "$work/open/b.wmf"
