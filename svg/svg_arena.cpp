@@ -5,6 +5,28 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLOTMIRA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLOTMIRA_ASAN 1
+#endif
+#endif
+
+#ifdef PLOTMIRA_ASAN
+#include <sanitizer/asan_interface.h>
+
+void svg_memory_poison(const void* memory, size_t bytes) {
+  ASAN_POISON_MEMORY_REGION(memory, bytes);
+}
+void svg_memory_unpoison(const void* memory, size_t bytes) {
+  ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+}
+#else
+void svg_memory_poison(const void*, size_t) {}
+void svg_memory_unpoison(const void*, size_t) {}
+#endif
+
 namespace {
 
 // Chunks start small, so that an icon costs little, and double up to a size

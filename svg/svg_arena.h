@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+// Under the address sanitizer, marks memory that must not be touched (a
+// released piece) and makes it usable again; nothing otherwise.
+void svg_memory_poison(const void* memory, size_t bytes);
+void svg_memory_unpoison(const void* memory, size_t bytes);
+
 class SvgArena {
  public:
   // Every piece is aligned to this.

@@ -278,6 +278,7 @@ bool svg_document_may_allocate(SvgDocument& document) {
 
 void* svg_document_take_record(SvgDocument& document, size_t bytes) {
   if (void* record = document.free_records) {
+    svg_memory_unpoison(record, bytes);
     std::memcpy(&document.free_records, record, sizeof(void*));
     return record;
   }
@@ -285,9 +286,11 @@ void* svg_document_take_record(SvgDocument& document, size_t bytes) {
 }
 
 void svg_document_release_record(SvgDocument& document, void* record) {
-  // The first bytes of a released record link it to the next one.
+  // The first bytes of a released record link it to the next one. Under the
+  // address sanitizer the record is out of bounds until it is taken again.
   std::memcpy(record, &document.free_records, sizeof(void*));
   document.free_records = record;
+  svg_memory_poison(record, sizeof(SvgElement));
 }
 
 bool svg_document_may_copy(SvgDocument& document, uint64_t bytes) {
