@@ -222,6 +222,26 @@ TEST(StyleAttribute, ForwardPaintReferencesDoNotCostTheElementItsAttributes) {
   EXPECT_EQ(find_id(q, "b"), nullptr);
 }
 
+// Elements that read the same style share one record, also while their
+// forward references wait: resolving one element's references gives it
+// another record and leaves the others' as they were.
+TEST(StyleAttribute, ResolvingAForwardReferenceLeavesSharedRecordsAlone) {
+  auto p = parse_text(
+      "<svg><rect id='a' fill='url(#g)'/><rect id='b' fill='url(#g)'/>"
+      "<rect id='z' fill='url(#missing)'/><rect id='p' fill='red'/><rect id='q' fill='red'/>"
+      "<linearGradient id='g'/></svg>");
+  const SvgStyle& a = find_id(p, "a")->style.values();
+  const SvgStyle& b = find_id(p, "b")->style.values();
+  const SvgStyle& z = find_id(p, "z")->style.values();
+  EXPECT_EQ(&a, &b);
+  EXPECT_EQ(a.fill_paint.gradient, find_id(p, "g")->gradient());
+  EXPECT_NE(&z, &a);
+  EXPECT_FALSE(z.has(kSvgStyleFill));
+  EXPECT_EQ(z.fill_paint.gradient, nullptr);
+  EXPECT_EQ(z.pending, 0u);
+  EXPECT_EQ(&find_id(p, "p")->style.values(), &find_id(p, "q")->style.values());
+}
+
 // Several values for one paint, some of them forward references: the tree is
 // the one the same values would give if every reference pointed backwards
 // (the last value that resolves wins, and a plain value drops the earlier
