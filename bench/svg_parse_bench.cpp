@@ -4,7 +4,8 @@
 //
 // The drawing is about PLOTMIRA_SVG_BENCH_MB megabytes (default 50) of
 // groups, rectangles and paths. Run with --peak-memory to print the peak
-// resident size of one parse of each kind, each measured in a fresh process.
+// resident size of one parse of each kind, each measured in a fresh process,
+// and for the document parses the peak divided by the element count.
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
@@ -158,13 +159,16 @@ BENCHMARK_CAPTURE(BM_ExpatOnly, plain, false)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_ExpatOnly, gzip, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One parse in this (fresh) process; the parent reads its peak resident size.
+// A document parse prints its element count.
 int run_one(const std::string& mode) {
   const Files& files = bench_files();
   uint64_t elements = 0;
-  if (mode == "document-plain")
-    return parse_with_document(files.plain, &elements) == SvgStatus::Ok ? 0 : 1;
-  if (mode == "document-gzip")
-    return parse_with_document(files.gzip, &elements) == SvgStatus::Ok ? 0 : 1;
+  if (mode == "document-plain" || mode == "document-gzip") {
+    SvgStatus status =
+        parse_with_document(mode == "document-plain" ? files.plain : files.gzip, &elements);
+    std::printf("%llu\n", static_cast<unsigned long long>(elements));
+    return status == SvgStatus::Ok ? 0 : 1;
+  }
   if (mode == "expat-plain") return parse_with_expat(files.plain) ? 0 : 1;
   if (mode == "expat-gzip") return parse_with_expat(files.gzip) ? 0 : 1;
   if (mode == "none") return 0;
@@ -175,18 +179,38 @@ int report_peak_memory(const char* self) {
   const Files& files = bench_files();
   std::printf("input: %.1f MiB plain, %.1f MiB gzip\n", files.bytes / 1048576.0,
               std::filesystem::file_size(files.gzip) / 1048576.0);
+  std::fflush(stdout);
   for (const char* mode :
        {"none", "expat-plain", "expat-gzip", "document-plain", "document-gzip"}) {
+    int out[2];
+    if (pipe(out) != 0) return 1;
     pid_t child = fork();
     if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
       execl(self, self, "--run-one", mode, static_cast<char*>(nullptr));
       _exit(127);
     }
+    close(out[1]);
+    char text[64] = {};
+    size_t got = 0;
+    for (ssize_t n;
+         got + 1 < sizeof text && (n = read(out[0], text + got, sizeof text - 1 - got)) > 0;) {
+      got += static_cast<size_t>(n);
+    }
+    close(out[0]);
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    std::printf("%-15s exit %d, peak resident %.1f MiB\n", mode, WEXITSTATUS(status),
-                usage.ru_maxrss / 1024.0);
+    const double peak = usage.ru_maxrss * 1024.0;  // ru_maxrss is in KiB
+    std::printf("%-15s exit %d, peak resident %.1f MiB", mode, WEXITSTATUS(status),
+                peak / 1048576.0);
+    const unsigned long long elements = std::strtoull(text, nullptr, 10);
+    if (elements > 0) {
+      std::printf(", %llu elements, %.0f bytes per element", elements, peak / elements);
+    }
+    std::printf("\n");
   }
   return 0;
 }
