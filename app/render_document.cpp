@@ -33,6 +33,7 @@ RenderStatus render_document(RendererData& data) {
 
 RenderStatus document_prepare(RendererData& data) {
   switch (data.kind) {
+    case DocumentKind::Wmf: return wmf_prepare(data);
     case DocumentKind::Dr2d: return dr2d_prepare(data);
     case DocumentKind::Svg: return svg_prepare(data);
     default: return RenderStatus::Ok;

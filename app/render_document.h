@@ -16,8 +16,8 @@ RenderStatus render_document(RendererData& data);
 
 // Parses the record's loaded document once, for every later render of it
 // (DR2D: the drawing model; SVG: the element tree; WMF is played from its
-// bytes and needs nothing). Gives what parsing reported; a failure leaves
-// nothing prepared and the renders report it again.
+// bytes, and gets one bitmap cache for all its playbacks). Gives what parsing reported; a failure
+// leaves nothing prepared and the renders report it again.
 RenderStatus document_prepare(RendererData& data);
 
 // The document's own extent in its renderer's units (WMF placeable box, DR2D

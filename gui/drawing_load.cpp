@@ -17,6 +17,7 @@ LoadedDrawing load_drawing(const std::string& path) {
   drawing.parsed = true;
   drawing.dr2d_drawing = data.dr2d_drawing;
   drawing.svg_document = data.svg_document;
+  drawing.wmf_images = data.wmf.document_images;
   drawing.parsed_status = data.parsed_status;
   // The converter's natural size, so that 100 % here is its default output:
   // points become pixels at 96 an inch; a size of proportions only is
@@ -32,5 +33,6 @@ void drawing_to_record(const LoadedDrawing& drawing, RendererData& data) {
   renderer_data_set_document(data, drawing.path, drawing.document);
   data.dr2d_drawing = drawing.dr2d_drawing;
   data.svg_document = drawing.svg_document;
+  data.wmf.document_images = drawing.wmf_images;
   data.parsed_status = drawing.parsed_status;
 }

@@ -26,6 +26,7 @@ struct LoadedDrawing {
   bool parsed = false;
   std::shared_ptr<const Dr2dDrawing> dr2d_drawing;
   std::shared_ptr<const SvgDocument> svg_document;
+  std::shared_ptr<WmfImageCache> wmf_images;  // a WMF's bitmaps, decoded once
   RenderStatus parsed_status = RenderStatus::Ok;
 };
 

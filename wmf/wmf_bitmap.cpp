@@ -20,6 +20,7 @@ template <typename Decode>
 cairo_surface_t* decoded_once(const WmfImageKey& key, std::int64_t pixels, RendererData& data,
                               Decode&& decode) {
   const WmfPlayer& player = data.wmf;
+  std::lock_guard<std::mutex> decoding(wmf_image_cache(player).decoding);
   if (cairo_surface_t* found = wmf_image_find(player, key)) return found;
   if (!wmf_image_budget_take(player, pixels)) {
     data.wmf.partial = true;

@@ -34,18 +34,26 @@ std::uint64_t hash_of(const WmfImageKey& key) {
 
 }  // namespace
 
-WmfImageCache& wmf_image_cache(const WmfPlayer& player) {
+WmfImageCache& wmf_playback_cache(const WmfPlayer& player) {
   // The cache is the playback's, not part of its drawing state: a const
   // player may still fill it.
-  if (!player.images) {
-    player.images = std::make_shared<WmfImageCache>();
-    player.images->pixels_left = player.pixel_budget;
-  }
+  if (!player.images) player.images = wmf_image_cache_create(player);
   return *player.images;
+}
+
+WmfImageCache& wmf_image_cache(const WmfPlayer& player) {
+  return player.document_images ? *player.document_images : wmf_playback_cache(player);
+}
+
+std::shared_ptr<WmfImageCache> wmf_image_cache_create(const WmfPlayer& player) {
+  auto cache = std::make_shared<WmfImageCache>();
+  cache->pixels_left = player.pixel_budget;
+  return cache;
 }
 
 bool wmf_image_budget_take(const WmfPlayer& player, std::int64_t pixels) {
   WmfImageCache& cache = wmf_image_cache(player);
+  std::lock_guard<std::mutex> lock(cache.mutex);
   if (pixels < 0 || pixels > cache.pixels_left) {
     cache.refused = true;
     return false;
@@ -56,6 +64,7 @@ bool wmf_image_budget_take(const WmfPlayer& player, std::int64_t pixels) {
 
 cairo_surface_t* wmf_image_find(const WmfPlayer& player, const WmfImageKey& key) {
   WmfImageCache& cache = wmf_image_cache(player);
+  std::lock_guard<std::mutex> lock(cache.mutex);
   auto it = cache.images.find(hash_of(key));
   if (it == cache.images.end()) return nullptr;
   for (const WmfImageCache::Entry& entry : it->second) {
@@ -67,7 +76,9 @@ cairo_surface_t* wmf_image_find(const WmfPlayer& player, const WmfImageKey& key)
 cairo_surface_t* wmf_image_keep(const WmfPlayer& player, const WmfImageKey& key,
                                 CairoSurfacePtr surface) {
   cairo_surface_t* kept = surface.get();
-  wmf_image_cache(player).images[hash_of(key)].push_back({key, std::move(surface)});
+  WmfImageCache& cache = wmf_image_cache(player);
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  cache.images[hash_of(key)].push_back({key, std::move(surface)});
   return kept;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,6 +27,11 @@ struct WmfImageKey {
 };
 
 struct WmfImageCache {
+  // Guards what follows when playbacks on several threads share the cache.
+  std::mutex mutex;
+  // Held while one bitmap is looked up, decoded and kept, so that playbacks
+  // meeting the same bitmap at once decode it once.
+  std::mutex decoding;
   std::int64_t pixels_left = 0;
   bool refused = false;  // something was left undrawn for the budget
   struct Entry {
@@ -32,11 +39,17 @@ struct WmfImageCache {
     CairoSurfacePtr surface;
   };
   std::unordered_map<std::uint64_t, std::vector<Entry>> images;  // by a hash of the key
+  // Always the playback's own, never shared.
   std::map<std::pair<std::int32_t, std::uint32_t>, CairoSurfacePtr> hatch_tiles;
 };
 
-// The playback's cache, made on first use.
+// The cache bitmaps are decoded into: the document's when it has one, else
+// the playback's, made on first use.
 WmfImageCache& wmf_image_cache(const WmfPlayer& player);
+// The playback's own cache (hatch tiles), made on first use.
+WmfImageCache& wmf_playback_cache(const WmfPlayer& player);
+// A cache for a whole document, with the player's budget.
+std::shared_ptr<WmfImageCache> wmf_image_cache_create(const WmfPlayer& player);
 
 // Takes `pixels` from the budget; false, with the budget unchanged, when they
 // do not fit (the playback is then reported partial).

@@ -278,7 +278,7 @@ constexpr std::size_t kMaxHatchTiles = 256;
 
 cairo_surface_t* cached_hatch_tile(const WmfPlayer& player, std::int32_t hatch,
                                    const WmfColor& color) {
-  auto& tiles = wmf_image_cache(player).hatch_tiles;
+  auto& tiles = wmf_playback_cache(player).hatch_tiles;
   std::pair<std::int32_t, std::uint32_t> key{hatch < 0 || hatch > 5 ? 5 : hatch,
                                              opaque_word(color)};
   auto it = tiles.find(key);

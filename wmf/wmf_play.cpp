@@ -82,8 +82,10 @@ std::int64_t wmf_dispatch_record(WmfBytes buffer, std::size_t offset, RendererDa
 
 RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
   std::int64_t budget = data.wmf.pixel_budget;
+  std::shared_ptr<WmfImageCache> document_images = std::move(data.wmf.document_images);
   data.wmf = WmfPlayer{};
   data.wmf.pixel_budget = budget;
+  data.wmf.document_images = std::move(document_images);
   WmfPlaceableHeader placeable;
   WmfHeader header;
   std::size_t offset = wmf_read_headers(buffer, placeable, header);
@@ -124,7 +126,11 @@ RenderStatus wmf_play(WmfBytes buffer, RendererData& data) {
     // Leave no path of ours behind in the caller's context.
     cairo_new_path(cr);
   }
-  if (player.images && player.images->refused) player.partial = true;
+  for (WmfImageCache* cache : {player.images.get(), player.document_images.get()}) {
+    if (cache == nullptr) continue;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    if (cache->refused) player.partial = true;
+  }
   // Targets keep their own references to the images they still need.
   player.images.reset();
   player.fonts.reset();

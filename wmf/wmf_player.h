@@ -213,6 +213,11 @@ struct WmfPlayer {
   // faces found for text; each playback has its own, released at its end.
   mutable std::shared_ptr<WmfImageCache> images;
   mutable std::shared_ptr<WmfFontCache> fonts;
+  // When set (wmf_prepare), bitmaps are decoded into this cache instead, once
+  // per document and within one budget, however many playbacks draw it:
+  // every zoom in the viewer, and the bands of one picture on several
+  // threads at once (the cache locks itself).
+  std::shared_ptr<WmfImageCache> document_images;
   // Set when a record was too short or its counts ran past its end.
   bool partial = false;
 };

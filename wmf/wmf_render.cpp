@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "wmf/wmf_image.h"
 #include "wmf/wmf_play.h"
 #include "wmf/wmf_read.h"
 
@@ -27,6 +28,11 @@ RenderStatus render_wmf_file(const std::string& path, RendererData& data) {
   if (read != WmfReadStatus::Ok) return status_of(read);
   wmf_convert_byte_order(buffer);
   return wmf_play(buffer, data);
+}
+
+RenderStatus wmf_prepare(RendererData& data) {
+  data.wmf.document_images = data.bytes ? wmf_image_cache_create(data.wmf) : nullptr;
+  return RenderStatus::Ok;
 }
 
 RenderStatus wmf_document_size(WmfBytes buffer, double& width, double& height) {

@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/cairo_handles.h"
 #include "app/document_load.h"
 #include "app/render_document.h"
+#include "tests/wmf/wmf_fixtures.h"
+#include "wmf/wmf_image.h"
 
 namespace {
 
@@ -180,6 +184,27 @@ TEST(BandRender, ThreadsStayWithinTheBudget) {
     EXPECT_EQ(bands.load(), band_count(1024, 1024, total));
     EXPECT_EQ(budget.try_acquire(total), total) << "every thread given back";
   }
+}
+
+// The bands of one picture share the document's bitmaps: each is decoded
+// once and counted once against the document's budget, however many
+// threads draw it, so that bands never multiply the memory a file may take.
+TEST(BandRender, BandsDecodeEachBitmapOnceWithinOneBudget) {
+  constexpr int kSide = 256;
+  RendererData data;
+  data.path = "uses.wmf";
+  data.kind = DocumentKind::Wmf;
+  data.bytes = std::make_shared<const std::vector<std::uint8_t>>(
+      wmf_hostile_stretchdibs(kSide, 20));        // 20 uses of one bitmap
+  data.wmf.pixel_budget = kSide * kSide * 3 / 2;  // one decode fits, two do not
+  document_prepare(data);
+  ASSERT_NE(data.wmf.document_images, nullptr);
+  data.width = data.height = 1024;
+  ThreadBudget budget(4);
+  const Picture banded = draw_banded(data, 1024, 1024, budget);
+  EXPECT_EQ(banded.status, RenderStatus::Ok) << "no band was refused its bitmap";
+  std::lock_guard<std::mutex> lock(data.wmf.document_images->mutex);
+  EXPECT_EQ(data.wmf.document_images->pixels_left, kSide * kSide / 2) << "decoded once";
 }
 
 TEST(BandRender, StatusesCombineAsASequence) {
