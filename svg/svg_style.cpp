@@ -456,16 +456,34 @@ bool SvgStylePool::Equal::operator()(const SvgStyle& a, const SvgStyle& b) const
 }
 
 const SvgStyle* SvgStylePool::intern(const SvgStyle& style, SvgDocument* document) {
-  try {
-    auto found = records_.find(style);
-    if (found != records_.end()) return &*found;
-    if (document != nullptr && !svg_document_may_allocate(*document)) return nullptr;
-    SvgStyle record = style;
-    record.document = nullptr;  // shared records resolve nothing any more
-    return &*records_.insert(std::move(record)).first;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  constexpr size_t kRecent = sizeof recent_ / sizeof recent_[0];
+  const SvgStyle* shared = nullptr;
+  size_t place = kRecent - 1;  // where the record was among the recent ones
+  for (size_t i = 0; i < kRecent && recent_[i] != nullptr; ++i) {
+    if (Equal{}(*recent_[i], style)) {
+      shared = recent_[i];
+      place = i;
+      break;
+    }
   }
+  if (shared == nullptr) {
+    try {
+      auto found = records_.find(style);
+      if (found != records_.end()) {
+        shared = &*found;
+      } else {
+        if (document != nullptr && !svg_document_may_allocate(*document)) return nullptr;
+        SvgStyle record = style;
+        record.document = nullptr;  // shared records resolve nothing any more
+        shared = &*records_.insert(std::move(record)).first;
+      }
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  for (size_t i = place; i > 0; --i) recent_[i] = recent_[i - 1];
+  recent_[0] = shared;
+  return shared;
 }
 
 void SvgStyle::release(SvgStyle& style) {

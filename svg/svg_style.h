@@ -138,7 +138,10 @@ class SvgStylePool {
   // against the document's allocation hook). nullptr when memory runs out.
   const SvgStyle* intern(const SvgStyle& style, SvgDocument* document);
   // Drops every record; no element may refer to one any more.
-  void clear() { records_.clear(); }
+  void clear() {
+    for (const SvgStyle*& record : recent_) record = nullptr;
+    records_.clear();
+  }
   size_t size() const { return records_.size(); }
 
  private:
@@ -149,6 +152,9 @@ class SvgStylePool {
     bool operator()(const SvgStyle& a, const SvgStyle& b) const;
   };
   std::unordered_set<SvgStyle, Hash, Equal> records_;
+  // The records handed out last, the latest first: neighbouring elements
+  // mostly share a few styles, which are then found without hashing.
+  const SvgStyle* recent_[4] = {};
 };
 
 // The property table: 22 names in table order, each with its root default.
