@@ -27,7 +27,7 @@ struct Band {
 // culls strokes and curves against the edges of what it draws into, and
 // near those edges a join or the coverage of an edge pixel can come out
 // differently than with the whole picture as the target.
-constexpr int kBandOverlap = 32;
+constexpr int kBandOverlap = 8;
 
 void draw_band(cairo_surface_t* image, const RendererData& data, const BandDraw& draw, Band& band) {
   const int width = cairo_image_surface_get_width(image);

@@ -11,6 +11,7 @@
 #include "app/cairo_handles.h"
 #include "app/eps_page_box.h"
 #include "app/output_file.h"
+#include "app/png_write.h"
 #include "app/render_document.h"
 
 namespace {
@@ -40,6 +41,15 @@ cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned 
     return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
+}
+
+bool write_png_to_sink(void* closure, const unsigned char* bytes, std::size_t length) {
+  Sink* sink = static_cast<Sink*>(closure);
+  if (sink->closed || !(*sink->write)(bytes, length)) {
+    sink->closed = true;
+    return false;
+  }
+  return true;
 }
 
 CairoSurfacePtr surface_create(ExportFormat format, Sink& sink, int width, int height) {
@@ -151,7 +161,7 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
   if (format == ExportFormat::Pdf) cairo_show_page(cr.get());
   if (format == ExportFormat::Png) {
     cairo_surface_flush(surface.get());
-    result.cairo = cairo_surface_write_to_png_stream(surface.get(), write_to_sink, &sink);
+    result.cairo = png_write_surface(surface.get(), write_png_to_sink, &sink);
   } else {
     cairo_surface_finish(surface.get());
     result.cairo = cairo_surface_status(surface.get());

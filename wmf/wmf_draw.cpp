@@ -40,6 +40,41 @@ void add_points(cairo_t* target, const WmfPoints& points, std::size_t first, std
   }
 }
 
+// Whether a shape of these points, outlined with the pen, lies wholly
+// outside what the playback draws into (the target's clip when it began: a
+// band of a picture drawn in bands, the part of the view in sight). Drawing
+// it would change no pixel; skipping it spares each band the cost of every
+// shape of the document. Only where the target's own matrix moves without
+// scaling, so that the pen's width is known in device pixels.
+bool out_of_sight(cairo_t* target, const WmfPoints& points, std::size_t first, std::size_t count,
+                  const WmfPlayer& player) {
+  const cairo_matrix_t& m = player.device_matrix;
+  if (count == 0 || m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  double lx1 = INFINITY, ly1 = INFINITY, lx2 = -INFINITY, ly2 = -INFINITY;
+  for (std::size_t i = 0; i < count; ++i) {
+    WmfPointXY p = points.at(first + i);
+    double x = wmf_map_x(p.x, player), y = wmf_map_y(p.y, player);
+    lx1 = std::min(lx1, x);
+    lx2 = std::max(lx2, x);
+    ly1 = std::min(ly1, y);
+    ly2 = std::max(ly2, y);
+  }
+  double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+  for (auto [cx, cy] : {std::pair{lx1, ly1}, {lx2, ly1}, {lx1, ly2}, {lx2, ly2}}) {
+    cairo_user_to_device(target, &cx, &cy);
+    x1 = std::min(x1, cx);
+    x2 = std::max(x2, cx);
+    y1 = std::min(y1, cy);
+    y2 = std::max(y2, cy);
+  }
+  // As far as a stroke can reach: half its width, a miter's length, a pixel.
+  double width = player.dc.pen.width * std::fabs(player.scale_x * player.device_scale_x);
+  if (!(width >= 1)) width = 1;
+  const double grow = width * std::max(10.0, cairo_get_miter_limit(target)) + 2;
+  return !(x2 + grow >= player.base_clip_x1 && x1 - grow <= player.base_clip_x2 &&
+           y2 + grow >= player.base_clip_y1 && y1 - grow <= player.base_clip_y2);
+}
+
 // Fill, then outline on top, then forget the path: every shape stands alone.
 void paint_shape(cairo_t* target, const WmfPlayer& player) {
   wmf_fill_with_brush(target, player);
@@ -136,6 +171,7 @@ void wmf_draw_polyline(WmfBytes record, RendererData& data) {
   bool cut = false;
   if (!read_or_mark(data, [&] { return wmf_get_polyline(record, points, cut); })) return;
   if (cut) mark_partial(data);
+  if (out_of_sight(data.target, points, 0, points.count, data.wmf)) return;
   cairo_new_path(data.target);
   add_points(data.target, points, 0, points.count, data.wmf);
   wmf_stroke_with_pen(data.target, data.wmf);
@@ -147,6 +183,7 @@ void wmf_draw_polygon(WmfBytes record, RendererData& data) {
   bool cut = false;
   if (!read_or_mark(data, [&] { return wmf_get_polygon(record, points, cut); })) return;
   if (cut) mark_partial(data);
+  if (out_of_sight(data.target, points, 0, points.count, data.wmf)) return;
   cairo_new_path(data.target);
   add_points(data.target, points, 0, points.count, data.wmf);
   if (points.count > 0) cairo_close_path(data.target);
@@ -158,6 +195,7 @@ void wmf_draw_polypolygon(WmfBytes record, RendererData& data) {
   bool cut = false;
   if (!read_or_mark(data, [&] { return wmf_get_polypolygon(record, poly, cut); })) return;
   if (cut) mark_partial(data);
+  if (out_of_sight(data.target, poly.points, 0, poly.points.count, data.wmf)) return;
   cairo_new_path(data.target);
   std::size_t first = 0;
   for (std::size_t i = 0; i < poly.polygon_count && first < poly.points.count; ++i) {
