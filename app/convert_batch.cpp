@@ -188,17 +188,13 @@ int convert_batch(const ConvertOptions& options, ConvertIo& io) {
   // Each worker holds one of the run's threads while it has files to
   // convert; once none are left it gives its thread to the bands of the
   // pictures still being drawn.
-  const unsigned held = options.threads != nullptr ? options.threads->try_acquire(workers) : 0;
-  std::atomic<unsigned> to_release{held};
+  std::atomic<int> held{
+      options.threads != nullptr ? static_cast<int>(options.threads->try_acquire(workers)) : 0};
   auto work = [&] {
     for (std::size_t g = next++; g < groups.size(); g = next++) {
       for (const std::size_t i : groups[g]) reporter.report(run_job(options, jobs[i], written));
     }
-    if (options.threads == nullptr) return;
-    unsigned left = to_release.load();
-    while (left > 0 && !to_release.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left > 0) options.threads->release(1);
+    if (held.fetch_sub(1) > 0) options.threads->release(1);
   };
   std::vector<std::thread> threads;
   for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);

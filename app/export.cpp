@@ -34,16 +34,7 @@ struct Sink {
   bool closed = false;
 };
 
-cairo_status_t write_to_sink(void* closure, const unsigned char* data, unsigned int length) {
-  Sink* sink = static_cast<Sink*>(closure);
-  if (sink->closed || !(*sink->write)(data, length)) {
-    sink->closed = true;
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
-
-bool write_png_to_sink(void* closure, const unsigned char* bytes, std::size_t length) {
+bool write_to_sink(void* closure, const unsigned char* bytes, std::size_t length) {
   Sink* sink = static_cast<Sink*>(closure);
   if (sink->closed || !(*sink->write)(bytes, length)) {
     sink->closed = true;
@@ -52,17 +43,22 @@ bool write_png_to_sink(void* closure, const unsigned char* bytes, std::size_t le
   return true;
 }
 
+// The same for cairo's writers.
+cairo_status_t cairo_write_to_sink(void* closure, const unsigned char* bytes, unsigned int length) {
+  return write_to_sink(closure, bytes, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 CairoSurfacePtr surface_create(ExportFormat format, Sink& sink, int width, int height) {
   switch (format) {
     case ExportFormat::Pdf:
       return CairoSurfacePtr(
-          cairo_pdf_surface_create_for_stream(write_to_sink, &sink, width, height));
+          cairo_pdf_surface_create_for_stream(cairo_write_to_sink, &sink, width, height));
     case ExportFormat::Svg:
       return CairoSurfacePtr(
-          cairo_svg_surface_create_for_stream(write_to_sink, &sink, width, height));
+          cairo_svg_surface_create_for_stream(cairo_write_to_sink, &sink, width, height));
     case ExportFormat::Eps: {
       CairoSurfacePtr surface(
-          cairo_ps_surface_create_for_stream(write_to_sink, &sink, width, height));
+          cairo_ps_surface_create_for_stream(cairo_write_to_sink, &sink, width, height));
       cairo_ps_surface_set_eps(surface.get(), 1);
       return surface;
     }
@@ -161,7 +157,7 @@ ExportResult export_document_to_writer(RendererData& data, ExportFormat format,
   if (format == ExportFormat::Pdf) cairo_show_page(cr.get());
   if (format == ExportFormat::Png) {
     cairo_surface_flush(surface.get());
-    result.cairo = png_write_surface(surface.get(), write_png_to_sink, &sink);
+    result.cairo = png_write_surface(surface.get(), write_to_sink, &sink);
   } else {
     cairo_surface_finish(surface.get());
     result.cairo = cairo_surface_status(surface.get());

@@ -1,8 +1,5 @@
 #include "app/render_document.h"
 
-#include <cmath>
-
-#include "dr2d/dr2d_model.h"
 #include "dr2d/dr2d_render.h"
 #include "svgcairo/svg_render.h"
 #include "wmf/wmf_render.h"
@@ -56,13 +53,7 @@ RenderStatus document_size(const RendererData& data, double& width, double& heig
   width = height = 0;
   switch (data.kind) {
     case DocumentKind::Wmf: return wmf_document_size(WmfBytes(*data.bytes), width, height);
-    case DocumentKind::Dr2d:
-      if (data.dr2d_drawing) {
-        width = std::fabs(double(data.dr2d_drawing->right) - double(data.dr2d_drawing->left));
-        height = std::fabs(double(data.dr2d_drawing->bottom) - double(data.dr2d_drawing->top));
-        return RenderStatus::Ok;
-      }
-      return dr2d_document_size(data.path, data.bytes, width, height);
+    case DocumentKind::Dr2d: return dr2d_document_size(data, width, height);
     case DocumentKind::Svg: return svg_document_size(data, width, height);
     default: return RenderStatus::NotDrawable;
   }

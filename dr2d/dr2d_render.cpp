@@ -68,20 +68,34 @@ RenderStatus dr2d_prepare(RendererData& data) {
   return data.parsed_status;
 }
 
-RenderStatus dr2d_document_size(const std::string& path, double& width, double& height) {
-  return dr2d_document_size(path, nullptr, width, height);
+namespace {
+
+// The header box's extent, whichever way its corners are given.
+RenderStatus box_size(const Dr2dDrawing& drawing, double& width, double& height) {
+  width = std::fabs(double(drawing.right) - double(drawing.left));
+  height = std::fabs(double(drawing.bottom) - double(drawing.top));
+  return RenderStatus::Ok;
 }
 
-RenderStatus dr2d_document_size(const std::string& path, const DocumentBytes& bytes, double& width,
-                                double& height) {
+RenderStatus read_size(const std::string& path, const DocumentBytes& bytes, double& width,
+                       double& height) {
   width = height = 0;
   std::unique_ptr<Dr2dDrawing> drawing;
   bool opened = false;
   IffStatus status = read_document(path, bytes, drawing, opened);
   if (status != IffStatus::Ok) return render_status_for(status, opened);
-  width = std::fabs(double(drawing->right) - double(drawing->left));
-  height = std::fabs(double(drawing->bottom) - double(drawing->top));
-  return RenderStatus::Ok;
+  return box_size(*drawing, width, height);
+}
+
+}  // namespace
+
+RenderStatus dr2d_document_size(const std::string& path, double& width, double& height) {
+  return read_size(path, nullptr, width, height);
+}
+
+RenderStatus dr2d_document_size(const RendererData& data, double& width, double& height) {
+  if (data.dr2d_drawing) return box_size(*data.dr2d_drawing, width, height);
+  return read_size(data.path, data.bytes, width, height);
 }
 
 std::string dr2d_read_failure_message(const std::string& path) {

@@ -24,9 +24,9 @@ RenderStatus dr2d_prepare(RendererData& data);
 // The width and height of the drawing header's bounding box, in the
 // drawing's fixed-point units (1/1024 of a drawing unit).
 RenderStatus dr2d_document_size(const std::string& path, double& width, double& height);
-// The same from loaded bytes (the file at path when bytes is null).
-RenderStatus dr2d_document_size(const std::string& path, const DocumentBytes& bytes, double& width,
-                                double& height);
+// The same for a record: its prepared model, else its loaded bytes, else the
+// file at its path.
+RenderStatus dr2d_document_size(const RendererData& data, double& width, double& height);
 
 // Why the file cannot be drawn, for the user: "" when it reads, otherwise
 // e.g. "DR2D reader status -8: malformed IFF data".
