@@ -171,6 +171,9 @@ Dashes context_dashes(cairo_t* cr) {
   return d;
 }
 
+// cairo keeps coordinates in 24.8 fixed point: nothing wider can be drawn.
+constexpr double kMaxDeviceLineWidth = 8388607;
+
 // A lead-in longer than this many diagonals of the visible box could leave
 // the coordinate range cairo keeps paths in.
 constexpr double kMaxLeadDiagonals = 16;
@@ -192,6 +195,13 @@ void add_piece(cairo_t* cr, const Piece& piece, double lead) {
 }  // namespace
 
 void svg_cairo_stroke_preserve(cairo_t* context, const double box[4]) {
+  // A line wider than cairo's coordinates reach is refused, as other sizes
+  // cairo cannot hold are: its visible box has no bound, and dashing it
+  // would take without bound.
+  double wx = cairo_get_line_width(context), wy = 0, hx = 0, hy = wx;
+  cairo_user_to_device_distance(context, &wx, &wy);
+  cairo_user_to_device_distance(context, &hx, &hy);
+  if (!(std::max(std::hypot(wx, wy), std::hypot(hx, hy)) < kMaxDeviceLineWidth)) return;
   if (cairo_get_dash_count(context) > 0 && far_beyond(box, visible_box(context))) {
     svg_cairo_stroke_visible_part(context);
   } else {
